@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Field.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DbfFile;
+class CodePage;
+
+// A dBase list table ("namen" or "Konfig") with its persistent field objects, in the manner of a
+// data-aware dataset: states, a current row, a row buffer while editing, post, cancel, append,
+// insert, delete, and calculated fields. All values crossing this interface are screen text.
+//
+// Errors are reported by throwing std::runtime_error carrying a German UTF-8 message; a refused
+// value or row leaves the table as it was.
+class ListTable : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    // Fills the calculated fields of the row being read: read stored values with row.value(),
+    // write calculated ones with row.setValue().
+    class CalcRow
+    {
+    public:
+        virtual ~CalcRow() = default;
+        virtual QString value(const QString &fieldName) const = 0;
+        virtual void setValue(const QString &fieldName, const QString &value) = 0;
+    };
+    using CalcFieldsHandler = std::function<void(CalcRow &row)>;
+
+    explicit ListTable(QString tableName, QObject *parent = nullptr);
+    ~ListTable() override;
+
+    // Field objects, in field order; set up before the table is first opened.
+    Field &addField(const Field &field);
+    int fieldCount() const;
+    Field &field(int index);
+    const Field &field(int index) const;
+    Field *findField(const QString &name);     // without regard to case; nullptr when absent
+    int fieldIndex(const QString &name) const; // -1 when absent
+    void setCalcFieldsHandler(CalcFieldsHandler handler);
+
+    // The directory may change only while the table is closed. The file is <dir>/<name>.DBF.
+    void setDirectory(const QString &directory);
+    QString directory() const;
+    QString tableName() const;
+    QString filePath() const;
+
+    void openOrCreate(); // a missing file is created empty; a damaged one is refused, untouched
+    void recreate();     // keeps the old file as <name>.BAK, then an empty table, open
+    void close();        // a pending edit is dropped
+    bool isOpen() const;
+    State state() const;
+
+    // Rows are the records not marked deleted, in file order, counted from 0.
+    int rowCount() const;
+    int currentRow() const; // -1 when the table is empty or closed
+    void setCurrentRow(int row);
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const; // true after next() on the last row, or when empty
+
+    // Values of a row as screen text, calculated fields included. While the current row is being
+    // edited or inserted, value() of that row gives the row buffer.
+    QString value(int row, int fieldIndex) const;
+    QString value(const QString &fieldName) const; // current row
+
+    // Editing through the row buffer. While a row is inserted or appended and not yet posted it
+    // is counted by rowCount() at its place and is the current row; cancel() removes it again.
+    // A posted new row is stored at the end of the file (dBase keeps no order but file order) and
+    // stays the current row there.
+    void edit();                                         // Browse -> Edit on the current row
+    void insert();                                       // new empty row before the current one
+    void append();                                       // new empty row at the end
+    void setValue(int fieldIndex, const QString &value); // cut, read-only check, validation
+    void post();                                         // required check, then store
+    void cancel();                                       // drop the row buffer
+    void deleteCurrent();                                // mark the current record deleted
+    void refresh();                                      // re-read the file
+
+    // Stores one row at the end from values in field order (calculated fields included), through
+    // the field rules but without the required check; it becomes the current row.
+    void appendValues(const QStringList &values);
+
+    // Conversions through the table's code page (language driver byte of its file).
+    QString tableToScreenText(const QByteArray &tableText) const;
+    QByteArray screenToTableText(const QString &screenText, qsizetype limit) const;
+
+signals:
+    void stateChanged(ListTable::State state);
+    void currentRowChanged(int row);
+    void rowsReset();          // opened, closed, re-created, refreshed
+    void rowInserted(int row); // appended or inserted row now stored or buffered
+    void rowRemoved(int row);
+    void rowChanged(int row); // values of a row changed (buffer or stored)
+    // A field rule refused a value: the grid moves the focus to this field's column.
+    void fieldFocusRequested(int fieldIndex);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
