@@ -1,12 +1,47 @@
-#include <QApplication>
-#include <QWidget>
+#include "config/F_ziele.h"
+#include "namelist/F_namen.h"
+#include "shell/Application.h"
+#include "shell/F_haupt.h"
+#include "shell/F_info.h"
+#include "shell/F_option.h"
+#include "shell/SingleInstance.h"
+
+#include <exception>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Velkaro - Hauptmenü"));
-    window.show();
-    app.exec();
+    // The search comes before this instance takes the key, so it cannot find itself. A second
+    // start ends here: no window, no file, no output.
+    if (SingleInstance::handOver())
+        return 0;
+
+    Application app(argc, argv);
+    SingleInstance instance;
+    instance.listen();
+
+    try {
+        // Created once, in this order; the first is the main window. Each lives to the end.
+        auto formHaupt = std::make_unique<TFormHaupt>();
+        auto formOptionen = std::make_unique<TFormOptionen>(formHaupt.get());
+        auto formZiele = std::make_unique<TFormZiele>(formHaupt.get());
+        auto formNamen = std::make_unique<TFormNamen>(formHaupt.get());
+        auto formAbout = std::make_unique<TFormAbout>(formHaupt.get());
+        formHaupt->setWindows(formNamen.get(), formZiele.get(), formAbout.get(),
+                              formOptionen.get());
+        instance.setMainWindow(formHaupt.get());
+
+        formHaupt->show();
+        app.exec();
+
+        // Destroyed in the reverse order of creation.
+        formAbout.reset();
+        formNamen.reset();
+        formZiele.reset();
+        formOptionen.reset();
+        formHaupt.reset();
+    } catch (const std::exception &error) {
+        Application::showError(QString::fromUtf8(error.what()));
+    }
     return 0;
 }

@@ -1,0 +1,38 @@
+#include "shell/Application.h"
+
+#include <QMessageBox>
+#include <exception>
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // The name only; a display name would be appended to every window caption.
+    setApplicationName(title());
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        showError(QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+QString Application::title()
+{
+    return QString::fromUtf8(kTitle);
+}
+
+void Application::showError(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, title(), withFullStop(message), QMessageBox::Ok);
+    box.exec();
+}
+
+QString Application::withFullStop(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
