@@ -68,7 +68,9 @@ def record(block, omit):
     ]
     table = node(block, kind=TYPE_TEXT, children=strings)
     string_info = node("StringFileInfo", kind=TYPE_TEXT, children=[table])
-    translation = node("Translation", struct.pack("<HH", 0x0407, 0x04E4), 4, TYPE_BINARY)
+    # The translation names the block's own language and code page.
+    language, codepage = int(block[:4], 16), int(block[4:], 16)
+    translation = node("Translation", struct.pack("<HH", language, codepage), 4, TYPE_BINARY)
     var_info = node("VarFileInfo", kind=TYPE_TEXT, children=[translation])
     fixed = fixed_part()
     return node("VS_VERSION_INFO", fixed, len(fixed), TYPE_BINARY, [string_info, var_info])
