@@ -46,8 +46,8 @@ void AdapterModel::command(const std::string &line)
 
     // A configuration upload is the unbroken run of ATPS lines; any other command ends it, so
     // the next run replaces the whole configuration again.
-    if (word != "ATPS")
-        settingsUpload_ = false;
+    const bool inSettingsUpload = settingsUpload_;
+    settingsUpload_ = false;
 
     if (line.size() == 2) {
         result(true);
@@ -67,14 +67,17 @@ void AdapterModel::command(const std::string &line)
     } else if (word == "ATPS") {
         Entry entry;
         const bool ok = splitRecord(std::string_view(line).substr(4), entry);
-        if (ok) {
-            if (!settingsUpload_)
-                settings_.clear();
-            settingsUpload_ = true;
+        settingsUpload_ = true;
+        if (!inSettingsUpload)
+            settings_.clear();
+        if (ok)
             settings_.push_back(std::move(entry));
-        }
         result(ok);
     } else if (word == "ATR" && line.size() == 3) {
+        // An upload without record lines leaves an empty configuration, just as the name list
+        // is empty after "ATNC" alone.
+        if (!inSettingsUpload)
+            settings_.clear();
         result(true);
     } else if ((word == "ATE0" || word == "ATE1") && line.size() == 4) {
         echo_ = word == "ATE1";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,4 +56,10 @@ void PseudoTerminal::close()
     slave_ = -1;
     master_ = -1;
     slavePath_.clear();
+}
+
+int PseudoTerminal::unread() const
+{
+    int count = 0;
+    return slave_ >= 0 && ioctl(slave_, FIONREAD, &count) == 0 ? count : 0;
 }

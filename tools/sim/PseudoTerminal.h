@@ -18,6 +18,8 @@ public:
 
     int master() const { return master_; }
     const std::string &slavePath() const { return slavePath_; }
+    // Bytes written by the adapter that the PC has not read yet.
+    int unread() const;
 
 private:
     int master_ = -1;

@@ -124,7 +124,8 @@ Befehls egal):
   ATNS Name,Nummer     hängt einen Eintrag an (bis zum ersten Komma Name), OK
   ATPS Schlüssel,Wert  die erste ATPS-Zeile nach einem anderen Befehl beginnt
                        eine neue Konfiguration, jede hängt einen Eintrag an, OK
-  ATR                  beendet die Konfigurationsübertragung, OK
+  ATR                  beendet die Konfigurationsübertragung, OK; ohne
+                       ATPS-Zeile davor ist die Konfiguration danach leer
   ATE0, ATE1           Echo aus, ein; OK
   andere AT-Befehle    ERROR; Zeilen ohne AT und leere Zeilen: keine Antwort
   Jede Antwortzeile endet mit CR LF (siehe --eol).

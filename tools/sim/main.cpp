@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/signalfd.h>
@@ -20,6 +21,9 @@
 namespace {
 
 using Clock = PacedOutput::Clock;
+
+// How long a hang-up waits for the PC to read what was sent before it.
+constexpr std::chrono::seconds kHangupGrace{2};
 
 EntryList loadList(const std::string &path, EntryList (*sample)())
 {
@@ -81,10 +85,24 @@ int run(const SimOptions &options)
 
     long long sentBytes = 0;
     bool hungUp = false;
+    std::optional<Clock::time_point> hangupSince;
     for (;;) {
         const Clock::time_point now = Clock::now();
+        if (hangupSince && (pty.unread() == 0 || now - *hangupSince > kHangupGrace)) {
+            // Unplugged: the PC's open port goes dead and what was still to be sent is lost.
+            // Plugged in again: a fresh pair under the same name.
+            hangupSince.reset();
+            hungUp = true;
+            output.clear();
+            model.resetLine();
+            pty.open();
+            link.create(linkPath, pty.slavePath());
+            announce(pty);
+        }
         int timeout = -1;
-        if (const auto due = output.nextDue()) {
+        if (hangupSince) {
+            timeout = 20;
+        } else if (const auto due = output.nextDue()) {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
             timeout = static_cast<int>(std::clamp<long long>(wait, 0, 1000));
         }
@@ -111,20 +129,15 @@ int run(const SimOptions &options)
             usleep(50'000);
         }
 
-        for (;;) {
+        while (!hangupSince) {
             std::string_view bytes = output.due(Clock::now());
             if (bytes.empty())
                 break;
             if (options.hangupAfter >= 0 && !hungUp) {
                 if (sentBytes >= options.hangupAfter) {
-                    // Unplugged: the PC's open port is dead and what was still to be sent is
-                    // lost. Plugged in again: a fresh pair under the same name.
-                    hungUp = true;
-                    output.clear();
-                    model.resetLine();
-                    pty.open();
-                    link.create(linkPath, pty.slavePath());
-                    announce(pty);
+                    // Closing the pair at once would discard what the PC has not read yet; a
+                    // real line delivers those bytes before it drops.
+                    hangupSince = Clock::now();
                     break;
                 }
                 bytes = bytes.substr(0, static_cast<std::size_t>(options.hangupAfter - sentBytes));
