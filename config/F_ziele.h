@@ -1,12 +1,32 @@
 #pragma once
 
-#include "shell/ModalWindow.h"
+#include "namelist/ListForm.h"
+#include "storage/ListTable.h"
 
-// The configuration window; for now only its frame and caption.
-class TFormZiele : public ModalWindow
+class Field;
+
+// The configuration window: the telephone's settings in the table "Konfig", each value shown
+// beside the German description of its key.
+class TFormZiele : public ListForm
 {
     Q_OBJECT
-
 public:
     explicit TFormZiele(QWidget *parent = nullptr);
+
+    static Design design();
+
+public slots:
+    void TimerStatusAunzeigeTimer();
+
+protected:
+    void storeEntry(const QString &key, const QString &value) override;
+
+private:
+    void TableNamenNameValidate(const Field &sender, const QString &value);
+    void TableNamenCalcFields(ListTable::CalcRow &row);
+
+    Field *TableNamenName = nullptr;
+    Field *TableNamenTelefon = nullptr;
+    QTimer *TimerStatusAunzeige = nullptr;
+    Field *TableNamenAktion = nullptr;
 };

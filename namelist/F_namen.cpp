@@ -1,11 +1,71 @@
 #include "namelist/F_namen.h"
 
-#include "shell/Fonts.h"
+#include "storage/Field.h"
+#include "storage/ListTable.h"
+#include "storage/NameRule.h"
 
-TFormNamen::TFormNamen(QWidget *parent) : ModalWindow(parent)
+#include <QTimer>
+
+TFormNamen::Design TFormNamen::design()
+{
+    using B = DBNavigator::Button;
+    Design d;
+    d.kind = AdapterProtocol::Kind::NameList;
+    d.caption = QStringLiteral("Namen bearbeiten");
+    d.outerSize = QSize(329, 470);
+    d.tableName = QStringLiteral("namen");
+    d.headerName = QStringLiteral("PanelKopf");
+    d.headerHeight = 89;
+    d.navigatorInHeader = false;
+    d.navigatorGeometry = QRect(32, 48, 240, 25);
+    d.navigatorButtons = {B::First,  B::Prior, B::Next, B::Last,   B::Insert,
+                          B::Delete, B::Edit,  B::Post, B::Cancel, B::Refresh};
+    d.getHint = QStringLiteral("Namensliste aus dem Telefon auslesen");
+    d.setHint = QStringLiteral("Namensliste insTelefon einlesen");
+    d.setButtonLeft = 200;
+    d.debugPosition = QPoint(112, 48);
+    d.footerHeight = 49;
+    d.footerRaised = false;
+    d.closeButtonLeft = 200;
+    d.traceHeight = 67;
+    d.statusHeight = 25;
+    d.timerName = QStringLiteral("TimerStatusAnzeige");
+    d.statusSuffix = QStringLiteral(" Namen gelesen.");
+    return d;
+}
+
+TFormNamen::TFormNamen(QWidget *parent) : ListForm(design(), parent)
 {
     setObjectName(QStringLiteral("FormNamen"));
-    setWindowTitle(QStringLiteral("Namen bearbeiten"));
-    setFont(Fonts::window());
-    setOuterSize(QSize(329, 470));
+
+    Field name(QStringLiteral("Name"), 20);
+    name.required = true;
+    name.onValidate = [this](const Field &sender, const QString &value) {
+        TableNamenNameValidate(sender, value);
+    };
+    Field telefon(QStringLiteral("Telefon"), 20);
+    telefon.required = true;
+    telefon.editMask = QStringLiteral("99999999999999999999;0;_");
+    TableNamen->addField(name);
+    TableNamen->addField(telefon);
+    TableNamenName = TableNamen->findField(QStringLiteral("Name"));
+    TableNamenTelefon = TableNamen->findField(QStringLiteral("Telefon"));
+
+    TimerStatusAnzeige = progressTimer();
+    connect(TimerStatusAnzeige, &QTimer::timeout, this, &TFormNamen::TimerStatusAnzeigeTimer);
+}
+
+void TFormNamen::TimerStatusAnzeigeTimer()
+{
+    progressTick();
+}
+
+void TFormNamen::storeEntry(const QString &key, const QString &value)
+{
+    TableNamen->appendValues({key, value});
+}
+
+void TFormNamen::TableNamenNameValidate(const Field &sender, const QString &value)
+{
+    NameRule::validate(sender, value);
 }

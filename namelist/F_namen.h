@@ -1,12 +1,28 @@
 #pragma once
 
-#include "shell/ModalWindow.h"
+#include "namelist/ListForm.h"
 
-// The name list window; for now only its frame and caption.
-class TFormNamen : public ModalWindow
+class Field;
+
+// The name list window: the telephone's phone book in the table "namen".
+class TFormNamen : public ListForm
 {
     Q_OBJECT
-
 public:
     explicit TFormNamen(QWidget *parent = nullptr);
+
+    static Design design();
+
+public slots:
+    void TimerStatusAnzeigeTimer();
+
+protected:
+    void storeEntry(const QString &key, const QString &value) override;
+
+private:
+    void TableNamenNameValidate(const Field &sender, const QString &value);
+
+    Field *TableNamenName = nullptr;
+    Field *TableNamenTelefon = nullptr;
+    QTimer *TimerStatusAnzeige = nullptr;
 };

@@ -1,0 +1,330 @@
+#include "namelist/ListForm.h"
+
+#include "controls/DBGrid.h"
+#include "controls/DataSource.h"
+#include "controls/Gauge95.h"
+#include "controls/TraceMirror.h"
+#include "link/ComDrv32.h"
+#include "link/ReceiveStream.h"
+#include "link/UploadPacer.h"
+#include "shell/Application.h"
+#include "shell/Fonts.h"
+#include "shell/PortSetting.h"
+#include "shell/ProgramDir.h"
+#include "storage/ListTable.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+QPushButton *makeButton(const QString &name, const QString &caption, QRect geometry,
+                        QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFont(Fonts::control());
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString messageOf(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent), m_design(design)
+{
+    setWindowTitle(design.caption);
+    setFont(Fonts::window());
+    setSizeGripEnabled(false);
+    setOuterSize(design.outerSize);
+
+    // Created bottom-most first: the Debug button lies beneath the header band and the
+    // navigator, so the mouse never reaches it; only its accelerator and the tab order do.
+    ButtonDebug = makeButton(QStringLiteral("ButtonDebug"), QStringLiteral("&Debug"),
+                             QRect(design.debugPosition, QSize(89, 17)), this);
+    ButtonDebug->setFont(Fonts::window());
+
+    PanelKopf = new QFrame(this);
+    PanelKopf->setObjectName(design.headerName);
+    PanelKopf->setAutoFillBackground(true);
+    PanelKopf->setFrameShape(QFrame::NoFrame);
+
+    ButtonGetNamen = makeButton(QStringLiteral("ButtonGetNamen"), QStringLiteral("&Telefon->PC"),
+                                QRect(16, 8, 97, 25), this);
+    ButtonGetNamen->setToolTip(design.getHint);
+    ButtonSetNamen = makeButton(QStringLiteral("ButtonSetNamen"), QStringLiteral("&PC->Telefon"),
+                                QRect(design.setButtonLeft, 8, 97, 25), this);
+    ButtonSetNamen->setToolTip(design.setHint);
+
+    CommPortDriver = new TCommPortDriver(this);
+    CommPortDriver->setObjectName(QStringLiteral("CommPortDriver"));
+
+    MemoRx = new QPlainTextEdit(this);
+    MemoRx->setObjectName(QStringLiteral("MemoRx"));
+    MemoRx->setReadOnly(true);
+    MemoRx->setFont(Fonts::control());
+    MemoRx->setFocusPolicy(Qt::NoFocus);
+    MemoRx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoRx->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoRx->hide();
+
+    TableNamen = new ListTable(design.tableName, this);
+    TableNamen->setObjectName(QStringLiteral("TableNamen"));
+
+    DataSourceNamen = new DataSource(this);
+    DataSourceNamen->setObjectName(QStringLiteral("DataSourceNamen"));
+    DataSourceNamen->setTable(TableNamen);
+
+    DBGridNamen = new DBGrid(this);
+    DBGridNamen->setObjectName(QStringLiteral("DBGridNamen"));
+    DBGridNamen->setFont(Fonts::control());
+    DBGridNamen->horizontalHeader()->setFont(Fonts::window());
+    DBGridNamen->setDataSource(DataSourceNamen);
+
+    DBNavigatorNamen =
+        new DBNavigator(design.navigatorInHeader ? static_cast<QWidget *>(PanelKopf) : this);
+    DBNavigatorNamen->setObjectName(QStringLiteral("DBNavigatorNamen"));
+    DBNavigatorNamen->setGeometry(design.navigatorGeometry);
+    DBNavigatorNamen->setVisibleButtons(design.navigatorButtons);
+    DBNavigatorNamen->setDataSource(DataSourceNamen);
+
+    PanelFuss = new QFrame(this);
+    PanelFuss->setObjectName(QStringLiteral("PanelFuss"));
+    PanelFuss->setFrameShape(design.footerRaised ? QFrame::Panel : QFrame::NoFrame);
+    PanelFuss->setFrameShadow(QFrame::Raised);
+    ButtonSchliessen = makeButton(QStringLiteral("ButtonSchliessen"), QStringLiteral("&Schließen"),
+                                  QRect(design.closeButtonLeft, 16, 89, 25), PanelFuss);
+    ButtonSchliessen->setDefault(true);
+
+    PanelStatus = new QLabel(this);
+    PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
+    PanelStatus->setFont(Fonts::control());
+    PanelStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    Gauge95Status = new TGauge95(PanelStatus);
+    Gauge95Status->setObjectName(QStringLiteral("Gauge95Status"));
+    Gauge95Status->setAlign(TGauge95::Align::Client);
+    Gauge95Status->setBevelOuter(TGauge95::Bevel::Lowered);
+    Gauge95Status->setMaxValue(UploadPacer::kQueueSize);
+    Gauge95Status->hide();
+
+    m_stream = new ReceiveStream(
+        AdapterProtocol::replyPrefix(design.kind),
+        [this](const QByteArray &text) { return TableNamen->tableToScreenText(text); });
+    m_stream->setEntryHandler([this](const QString &key, const QString &value) {
+        // A refused entry is reported at once and does not count; the lines after it are
+        // parsed from their own bytes.
+        try {
+            storeEntry(key, value);
+            return true;
+        } catch (const std::exception &error) {
+            Application::showError(messageOf(error));
+            return false;
+        }
+    });
+    m_stream->setCountHandler([this](qint32 count) {
+        PanelStatus->setText(QLatin1Char(' ') + QString::number(count) + m_design.statusSuffix);
+    });
+    m_traceMirror = new TraceMirror(MemoRx, this);
+    m_traceMirror->follow(&m_stream->trace());
+
+    m_pacer = new UploadPacer(CommPortDriver, Gauge95Status, this);
+    // The windows tick the gauge from their own timer handler.
+    disconnect(m_pacer->timer(), &QTimer::timeout, m_pacer, nullptr);
+    m_pacer->timer()->setObjectName(design.timerName);
+
+    // Stacking: the header band above the Debug button, the navigator and the transfer buttons
+    // above the band.
+    PanelKopf->raise();
+    DBNavigatorNamen->raise();
+    ButtonGetNamen->raise();
+    ButtonSetNamen->raise();
+
+    setTabOrder(ButtonGetNamen, ButtonSetNamen);
+    setTabOrder(ButtonSetNamen, DBGridNamen);
+    setTabOrder(DBGridNamen, ButtonDebug);
+    setTabOrder(ButtonDebug, ButtonSchliessen);
+    ButtonGetNamen->setFocus();
+
+    connect(ButtonGetNamen, &QPushButton::clicked, this, &ListForm::ButtonGetNamenClick);
+    connect(ButtonSetNamen, &QPushButton::clicked, this, &ListForm::ButtonSetNamenClick);
+    connect(ButtonDebug, &QPushButton::clicked, this, &ListForm::ButtonDebugClick);
+    connect(ButtonSchliessen, &QPushButton::clicked, this, [this] { done(kResultOk); });
+    connect(CommPortDriver, &TCommPortDriver::ReceiveData, this,
+            &ListForm::CommPortDriverReceiveData);
+}
+
+ListForm::~ListForm()
+{
+    // The stream's handlers reach into widgets that Qt destroys after this body.
+    delete m_stream;
+}
+
+bool ListForm::DownloadActive() const
+{
+    return m_stream->downloadActive();
+}
+qint32 ListForm::EntryCount() const
+{
+    return m_stream->entryCount();
+}
+QByteArray ListForm::RxLine() const
+{
+    return m_stream->rxLine();
+}
+QString ListForm::statusText() const
+{
+    return PanelStatus->text();
+}
+QTimer *ListForm::progressTimer() const
+{
+    return m_pacer->timer();
+}
+
+void ListForm::setVisible(bool visible)
+{
+    // Closing deactivates the window while it is still on screen; a message box or another
+    // program taking the focus does not.
+    if (!visible && isVisible())
+        FormDeactivate();
+    ModalWindow::setVisible(visible);
+}
+
+void ListForm::showEvent(QShowEvent *event)
+{
+    ModalWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void ListForm::FormShow()
+{
+    CommPortDriver->ClosePort();
+    const int port = PortSetting::read();
+    CommPortDriver->setDeviceDirectory(ProgramDir::path());
+    CommPortDriver->OpenPort(port);
+    m_stream->setDownloadActive(false);
+    try {
+        TableNamen->setDirectory(ProgramDir::path());
+        TableNamen->openOrCreate();
+    } catch (const std::exception &error) {
+        // The window is shown all the same; a download can still re-create the table.
+        reportLater(messageOf(error));
+    }
+}
+
+void ListForm::FormDeactivate()
+{
+    CommPortDriver->ClosePort();
+    TableNamen->close();
+    // Whatever an upload left, the main menu gets the normal cursor back.
+    UploadPacer::setDefaultCursor();
+}
+
+void ListForm::ButtonGetNamenClick()
+{
+    try {
+        m_stream->startDownload();
+        TableNamen->recreate();
+        for (const QByteArray &line : AdapterProtocol::downloadLines(m_design.kind))
+            CommPortDriver->SendText(line);
+    } catch (const std::exception &error) {
+        Application::showError(messageOf(error));
+    }
+}
+
+void ListForm::ButtonSetNamenClick()
+{
+    try {
+        // An edit still open in the grid is stored first, or refused before anything is sent.
+        DataSourceNamen->checkBrowseMode();
+    } catch (const std::exception &error) {
+        Application::showError(messageOf(error));
+        return;
+    }
+    PanelStatus->clear();
+    m_stream->setDownloadActive(false);
+    const int name = TableNamen->fieldIndex(QStringLiteral("Name"));
+    const int telefon = TableNamen->fieldIndex(QStringLiteral("Telefon"));
+    bool started = false;
+    m_pacer->upload(
+        m_design.kind,
+        [&](QString &key, QString &value) {
+            if (!TableNamen->isOpen())
+                return false;
+            if (started)
+                TableNamen->next();
+            else
+                TableNamen->first();
+            started = true;
+            if (TableNamen->eof())
+                return false;
+            const int row = TableNamen->currentRow();
+            key = TableNamen->value(row, name);
+            value = TableNamen->value(row, telefon);
+            return true;
+        },
+        [this](const QString &text, qsizetype limit) {
+            return TableNamen->screenToTableText(text, limit);
+        });
+}
+
+void ListForm::ButtonDebugClick()
+{
+    MemoRx->setVisible(MemoRx->isHidden());
+    layoutBands();
+}
+
+void ListForm::CommPortDriverReceiveData(const QByteArray &data)
+{
+    m_stream->receive(data);
+}
+
+void ListForm::progressTick()
+{
+    m_pacer->tick();
+}
+
+void ListForm::resizeEvent(QResizeEvent *event)
+{
+    ModalWindow::resizeEvent(event);
+    layoutBands();
+}
+
+void ListForm::layoutBands()
+{
+    // The header band on top; footer, trace and status line stacked up from the bottom in that
+    // order; the grid takes what is left between them.
+    const int width = this->width();
+    int bottom = height();
+    PanelStatus->setGeometry(0, bottom - m_design.statusHeight, width, m_design.statusHeight);
+    bottom -= m_design.statusHeight;
+    if (!MemoRx->isHidden()) {
+        MemoRx->setGeometry(0, bottom - m_design.traceHeight, width, m_design.traceHeight);
+        bottom -= m_design.traceHeight;
+    }
+    PanelFuss->setGeometry(0, bottom - m_design.footerHeight, width, m_design.footerHeight);
+    bottom -= m_design.footerHeight;
+    PanelKopf->setGeometry(0, 0, width, m_design.headerHeight);
+    DBGridNamen->setGeometry(0, m_design.headerHeight, width,
+                             qMax(0, bottom - m_design.headerHeight));
+    Gauge95Status->setGeometry(PanelStatus->contentsRect());
+}
+
+void ListForm::reportLater(const QString &message)
+{
+    QTimer::singleShot(0, this, [message] { Application::showError(message); });
+}

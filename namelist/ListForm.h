@@ -1,0 +1,115 @@
+#pragma once
+
+#include "controls/DBNavigator.h"
+#include "link/AdapterProtocol.h"
+#include "shell/ModalWindow.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class DBGrid;
+class DataSource;
+class ListTable;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class ReceiveStream;
+class TCommPortDriver;
+class TGauge95;
+class TraceMirror;
+class UploadPacer;
+
+// The design both list windows share: a table in a grid with its navigator, a serial port to the
+// phone adapter, buttons to download and upload, a hidden trace of what the adapter sent, and a
+// status line with the upload gauge. The name list and the configuration window give only what
+// sets them apart (Design) and the fields of their table.
+class ListForm : public ModalWindow
+{
+    Q_OBJECT
+public:
+    struct Design
+    {
+        AdapterProtocol::Kind kind = AdapterProtocol::Kind::NameList;
+        QString caption;
+        QSize outerSize;
+        QString tableName;
+        QString headerName;
+        int headerHeight = 0;
+        bool navigatorInHeader = false;
+        QRect navigatorGeometry;
+        QList<DBNavigator::Button> navigatorButtons;
+        QString getHint;
+        QString setHint;
+        int setButtonLeft = 0;
+        QPoint debugPosition;
+        int footerHeight = 0;
+        bool footerRaised = false;
+        int closeButtonLeft = 0;
+        int traceHeight = 0;
+        int statusHeight = 0;
+        QString timerName;
+        QString statusSuffix;
+    };
+
+    ~ListForm() override;
+
+    void setVisible(bool visible) override;
+
+    // Link state, for whoever looks on (tests, the trace).
+    bool DownloadActive() const;
+    qint32 EntryCount() const;
+    QByteArray RxLine() const;
+    QString statusText() const;
+    ListTable *table() const { return TableNamen; }
+
+public slots:
+    void FormShow();
+    void FormDeactivate();
+    void ButtonGetNamenClick();
+    void ButtonSetNamenClick();
+    void ButtonDebugClick();
+    void CommPortDriverReceiveData(const QByteArray &data);
+
+protected:
+    ListForm(const Design &design, QWidget *parent);
+
+    // Stores one reply entry as the new last row; throws when the table refuses it.
+    virtual void storeEntry(const QString &key, const QString &value) = 0;
+
+    // The upload gauge's tick; each window's progress timer handler calls it.
+    void progressTick();
+    QTimer *progressTimer() const;
+
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Components, in the order the windows declare them.
+    QPushButton *ButtonGetNamen = nullptr;
+    TCommPortDriver *CommPortDriver = nullptr;
+    QPlainTextEdit *MemoRx = nullptr;
+    ListTable *TableNamen = nullptr;
+    DataSource *DataSourceNamen = nullptr;
+    DBGrid *DBGridNamen = nullptr;
+    DBNavigator *DBNavigatorNamen = nullptr;
+    QPushButton *ButtonSetNamen = nullptr;
+    QPushButton *ButtonDebug = nullptr;
+    QFrame *PanelKopf = nullptr;
+    QFrame *PanelFuss = nullptr;
+    QPushButton *ButtonSchliessen = nullptr;
+    QLabel *PanelStatus = nullptr;
+    TGauge95 *Gauge95Status = nullptr;
+
+private:
+    void layoutBands();
+    void reportLater(const QString &message);
+
+    Design m_design;
+    ReceiveStream *m_stream = nullptr;
+    UploadPacer *m_pacer = nullptr;
+    TraceMirror *m_traceMirror = nullptr;
+};

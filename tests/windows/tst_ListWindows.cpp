@@ -1,0 +1,403 @@
+#include "MessageBoxCatcher.h"
+#include "PtyPeer.h"
+
+#include "config/F_ziele.h"
+#include "controls/Gauge95.h"
+#include "link/ComDrv32.h"
+#include "namelist/F_namen.h"
+#include "shell/Application.h"
+#include "shell/ProgramDir.h"
+#include "storage/Field.h"
+#include "storage/ListTable.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+
+using Rows = QStringList; // "key|value" per row
+
+// Both list windows over a real pseudo-terminal as their serial port and real table files in a
+// program directory of their own.
+class ListWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void download_data();
+    void download();
+    void downloadSendsItsRequest_data();
+    void downloadSendsItsRequest();
+    void refusedEntryNeitherReentersNorClosesThePort();
+    void linesOutsideADownloadOnlyReachTheTrace();
+    void upload_data();
+    void upload();
+    void uploadLargerThanTheQueueDrainsUnderTheGauge();
+    void stateSurvivesClosingAndShowing();
+    void debugKeyTogglesTheTrace();
+    void damagedTableIsReportedAndReplacedByADownload();
+    void configurationDescribesEachKey();
+
+private:
+    template<class Form>
+    Form *open();
+    ListForm *openKind(const QString &kind);
+    Rows rows() const;
+    void appendRow(const QStringList &values);
+    void receive(const QList<QByteArray> &blocks);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PtyPeer> m_peer;
+    std::unique_ptr<ListForm> m_form;
+};
+
+void ListWindowsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    ProgramDir::setPath(m_dir->path());
+    m_peer = std::make_unique<PtyPeer>(m_dir->path(), 2);
+    QVERIFY(m_peer->isOpen());
+}
+
+void ListWindowsTest::cleanup()
+{
+    if (m_form)
+        m_form->hide();
+    m_form.reset();
+    m_peer.reset();
+    ProgramDir::setPath(QString());
+    m_dir.reset();
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+template<class Form>
+Form *ListWindowsTest::open()
+{
+    auto *form = new Form;
+    m_form.reset(form);
+    form->show();
+    return form;
+}
+
+ListForm *ListWindowsTest::openKind(const QString &kind)
+{
+    if (kind == QLatin1String("namen"))
+        return open<TFormNamen>();
+    return open<TFormZiele>();
+}
+
+Rows ListWindowsTest::rows() const
+{
+    ListTable *table = m_form->table();
+    const int key = table->fieldIndex(QStringLiteral("Name"));
+    const int value = table->fieldIndex(QStringLiteral("Telefon"));
+    Rows result;
+    for (int row = 0; row < table->rowCount(); ++row)
+        result << table->value(row, key) + QLatin1Char('|') + table->value(row, value);
+    return result;
+}
+
+// A row as the user's earlier download left it; the configuration's key is read-only otherwise.
+void ListWindowsTest::appendRow(const QStringList &values)
+{
+    ListTable *table = m_form->table();
+    Field &key = table->field(table->fieldIndex(QStringLiteral("Name")));
+    const bool readOnly = std::exchange(key.readOnly, false);
+    table->appendValues(values);
+    key.readOnly = readOnly;
+}
+
+// Each block arrives in a poll of its own.
+void ListWindowsTest::receive(const QList<QByteArray> &blocks)
+{
+    for (const QByteArray &block : blocks) {
+        m_peer->send(block);
+        QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
+    }
+}
+
+void ListWindowsTest::download_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<QByteArray>>("blocks");
+    QTest::addColumn<Rows>("expected");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("reply forms of the name list")
+        << "namen"
+        << QList<QByteArray>{"ATNSOtto;0301234\r",
+                             "ATNSOtto,0301234\r\n",
+                             "ATNSOtto;030;1234\r",
+                             "ATNS;0301234\r",
+                             "ATNSOtto;\r",
+                             "ATNS;\r",
+                             "ATNSOtto\r",
+                             "ATNS\r",
+                             "atnsOtto;0301234\r",
+                             "ATPSOtto;0301234\r",
+                             "ATN\r"}
+        << Rows{"Otto|0301234", "Otto|0301234", "Otto|030;1234", "|0301234", "Otto|", "|"}
+        << " 8 Namen gelesen." << QStringList{};
+    QTest::newRow("line split over two polls")
+        << "namen" << QList<QByteArray>{"ATNSOt", "to;0301234\r"} << Rows{"Otto|0301234"}
+        << " 1 Namen gelesen." << QStringList{};
+    QTest::newRow("line feed before or after the carriage return")
+        << "namen" << QList<QByteArray>{"\nATNSA;1\n\rATNSB;2\r\n"} << Rows{"A|1", "B|2"}
+        << " 2 Namen gelesen." << QStringList{};
+    QTest::newRow("refused name, then the next line on its own bytes")
+        << "namen" << QList<QByteArray>{"ATNSOtto,Anna;0301234\rATNSSchulz;0123456\r"}
+        << Rows{"Schulz|0123456"} << " 1 Namen gelesen."
+        << QStringList{QStringLiteral("\",\" ist nicht erlaubt!")};
+    QTest::newRow("table text shown as screen text")
+        << "namen"
+        << QList<QByteArray>{"ATNSM\x81ller Stra\xe1"
+                             "e;089\r"}
+        << Rows{QStringLiteral("Müller Straße|089")} << " 1 Namen gelesen." << QStringList{};
+    QTest::newRow("a comma after the twentieth character is cut off first")
+        << "namen" << QList<QByteArray>{"ATNSAbcdefghijklmnopqrstu,vw;1\r"}
+        << Rows{"Abcdefghijklmnopqrst|1"} << " 1 Namen gelesen." << QStringList{};
+    QTest::newRow("configuration takes ATPS, ignores ATNS")
+        << "Konfig" << QList<QByteArray>{"ATNSOtto;1\rATPSSPRACH;0\rATPSMSNNBA,0301234\r"}
+        << Rows{"SPRACH|0", "MSNNBA|0301234"} << " 2 Einträge gelesen." << QStringList{};
+    QTest::newRow("configuration key with a comma refused")
+        << "Konfig" << QList<QByteArray>{"ATPSA,B;1\rATPSVOLUME;3\r"} << Rows{"VOLUME|3"}
+        << " 1 Einträge gelesen." << QStringList{QStringLiteral("\",\" ist nicht erlaubt!")};
+}
+
+void ListWindowsTest::download()
+{
+    QFETCH(QString, kind);
+    QFETCH(QList<QByteArray>, blocks);
+    QFETCH(Rows, expected);
+    QFETCH(QString, status);
+    QFETCH(QStringList, messages);
+
+    ListForm *form = openKind(kind);
+    MessageBoxCatcher boxes;
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QVERIFY(form->DownloadActive());
+    receive(blocks);
+    QTRY_COMPARE(rows(), expected);
+    QTRY_COMPARE(form->statusText(), status);
+    QCOMPARE(boxes.texts(), messages);
+    QVERIFY(form->DownloadActive());
+}
+
+void ListWindowsTest::downloadSendsItsRequest_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("name list") << "namen" << QByteArray("AT\rATNG\r");
+    QTest::newRow("configuration") << "Konfig" << QByteArray("AT\rATPG\r");
+}
+
+void ListWindowsTest::downloadSendsItsRequest()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, request);
+    ListForm *form = openKind(kind);
+    appendRow(kind == QLatin1String("namen") ? QStringList{"Alt", "1"}
+                                             : QStringList{"", "Alt", "1"});
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(m_peer->waitFor(request.size()), request);
+    // The old rows are gone at once and kept only in the backup.
+    QCOMPARE(rows(), Rows{});
+    QVERIFY(QFile::exists(m_dir->filePath(kind + QStringLiteral(".BAK"))));
+}
+
+void ListWindowsTest::refusedEntryNeitherReentersNorClosesThePort()
+{
+    auto *form = open<TFormNamen>();
+    auto *port = form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
+    bool portOpenMeanwhile = false;
+    Rows rowsMeanwhile{"not looked at"};
+    MessageBoxCatcher boxes([&] {
+        m_peer->send("ATNSB;2\r");
+        QTest::qWait(6 * TCommPortDriver::kPollIntervalMs);
+        portOpenMeanwhile = port->Connected();
+        rowsMeanwhile = rows();
+    });
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    receive({"ATNSA;1\rATNSX;Y,Z\rATNSX,Y;Z\rATNSC;3\r"});
+    QTRY_COMPARE(rows(), (Rows{"A|1", "X|Y,Z", "C|3", "B|2"}));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("\",\" ist nicht erlaubt!")});
+    QVERIFY(portOpenMeanwhile);
+    QCOMPARE(rowsMeanwhile, (Rows{"A|1", "X|Y,Z"}));
+    QCOMPARE(form->EntryCount(), 4);
+}
+
+void ListWindowsTest::linesOutsideADownloadOnlyReachTheTrace()
+{
+    auto *form = open<TFormNamen>();
+    receive({"ATNSA;1\rOK\r"});
+    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
+    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("ATNSA;1\nOK\n"));
+    QCOMPARE(rows(), Rows{});
+    QCOMPARE(form->statusText(), QString());
+}
+
+void ListWindowsTest::upload_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<QStringList>>("tableRows");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("empty name list") << "namen" << QList<QStringList>{} << QByteArray("AT\rATNC\r");
+    QTest::newRow("name list: umlaut, twenty characters, blank in the number")
+        << "namen"
+        << QList<QStringList>{{QStringLiteral("Müller"), "0301234"},
+                              {"Abcdefghijklmnopqrst", "01234567890123456789"},
+                              {"Otto", "030 1234"}}
+        << QByteArray("AT\rATNC\rATNSM\x81ller,0301234\r"
+                      "ATNSAbcdefghijklmnopqrst,01234567890123456789\r"
+                      "ATNSOtto,030 1234\r");
+    QTest::newRow("empty configuration")
+        << "Konfig" << QList<QStringList>{} << QByteArray("AT\rATR\r");
+    QTest::newRow("configuration converts the value, not the key")
+        << "Konfig" << QList<QStringList>{{"", "MSNTXA", QStringLiteral("Büro")}, {"", "K", "V"}}
+        << QByteArray("AT\rATPSMSNTXA,B\x81ro\rATPSK,V\rATR\r");
+}
+
+void ListWindowsTest::upload()
+{
+    QFETCH(QString, kind);
+    QFETCH(QList<QStringList>, tableRows);
+    QFETCH(QByteArray, sent);
+
+    ListForm *form = openKind(kind);
+    for (const QStringList &row : tableRows)
+        appendRow(row);
+    form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
+    QCOMPARE(m_peer->waitFor(sent.size()), sent);
+    QTest::qWait(100);
+    QCOMPARE(m_peer->drain(), sent);
+    QVERIFY(!form->DownloadActive());
+    QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::uploadLargerThanTheQueueDrainsUnderTheGauge()
+{
+    auto *form = open<TFormNamen>();
+    auto *port = form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
+    auto *gauge = form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"));
+    // A clock that moves on with every reading: slowly while the upload fills the queue, fast
+    // afterwards, so the 2400-baud drain of the port goes by in a few seconds.
+    qint64 now = 0;
+    qint64 step = 1;
+    port->setClock([&] { return now += step; });
+    QByteArray expected("AT\rATNC\r");
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("Name %1").arg(i, 3, 10, QLatin1Char('0'));
+        form->table()->appendValues({name, QStringLiteral("0301234567")});
+        expected += "ATNS" + name.toLatin1() + ",0301234567\r";
+    }
+    QVERIFY(expected.size() > 2 * TCommPortDriver::kQueueSize);
+
+    bool sawGauge = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { sawGauge = sawGauge || gauge->isVisible(); });
+    watch.start(5);
+    form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
+    // The handler returned only once the rest fitted into the queue: nearly full, hourglass on.
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QVERIFY2(gauge->minValue() < 100, qPrintable(QString::number(gauge->minValue())));
+    step = 100;
+    QCOMPARE(m_peer->waitFor(expected.size()), expected);
+    QTRY_VERIFY_WITH_TIMEOUT(sawGauge, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!gauge->isVisible() && !QGuiApplication::overrideCursor(), 20000);
+    QCOMPARE(gauge->currValue(), TCommPortDriver::kQueueSize);
+}
+
+void ListWindowsTest::stateSurvivesClosingAndShowing()
+{
+    auto *form = open<TFormNamen>();
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    receive({"ATNSA;1\rATNSB"});
+    QTRY_COMPARE(form->statusText(), QStringLiteral(" 1 Namen gelesen."));
+    form->ButtonDebugClick();
+    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
+    const QString trace = memo->toPlainText();
+
+    form->hide();
+    QVERIFY(!form->table()->isOpen());
+    form->show();
+    QVERIFY(!form->DownloadActive());
+    QCOMPARE(form->statusText(), QStringLiteral(" 1 Namen gelesen."));
+    QCOMPARE(form->EntryCount(), 1);
+    QCOMPARE(form->RxLine(), QByteArray("ATNSB"));
+    QCOMPARE(memo->toPlainText(), trace);
+    QVERIFY(memo->isVisible());
+    QCOMPARE(rows(), Rows{"A|1"});
+}
+
+void ListWindowsTest::debugKeyTogglesTheTrace()
+{
+    auto *form = open<TFormNamen>();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
+    auto *grid = form->findChild<QWidget *>(QStringLiteral("DBGridNamen"));
+    const int gridHeight = grid->height();
+    QTest::keyClick(form, Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(memo->isVisible());
+    QCOMPARE(grid->height(), gridHeight - 67);
+    QTest::keyClick(form, Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(!memo->isVisible());
+    QCOMPARE(grid->height(), gridHeight);
+}
+
+void ListWindowsTest::damagedTableIsReportedAndReplacedByADownload()
+{
+    const QByteArray damaged("not a table at all");
+    QFile file(m_dir->filePath(QStringLiteral("namen.DBF")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+
+    MessageBoxCatcher boxes;
+    auto *form = open<TFormNamen>();
+    QTRY_COMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().contains(QStringLiteral("namen.DBF")),
+             qPrintable(boxes.texts().first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    file.close();
+
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    receive({"ATNSA;1\r"});
+    QTRY_COMPARE(rows(), Rows{"A|1"});
+    QCOMPARE(boxes.texts().size(), 1);
+}
+
+void ListWindowsTest::configurationDescribesEachKey()
+{
+    auto *form = open<TFormZiele>();
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    receive({"ATPSSPRACH;0\rATPSZIEL1;5\r"});
+    QTRY_COMPARE(form->table()->rowCount(), 2);
+    ListTable *table = form->table();
+    const int aktion = table->fieldIndex(QStringLiteral("Aktion"));
+    QCOMPARE(table->value(0, aktion), QStringLiteral("Sprache 0=D,1=F,2=I,3=GB"));
+    QCOMPARE(table->value(1, aktion), QStringLiteral("ZIEL1"));
+    QCOMPARE(form->statusText(), QStringLiteral(" 2 Einträge gelesen."));
+    // The key stays out of the user's reach.
+    QVERIFY(table->field(table->fieldIndex(QStringLiteral("Name"))).readOnly);
+}
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    ListWindowsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ListWindows.moc"
