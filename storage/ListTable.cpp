@@ -482,15 +482,17 @@ int ListTable::currentRow() const
 
 void ListTable::setCurrentRow(int row)
 {
-    if (!isOpen())
+    // Staying on the row keeps a pending edit; only leaving it stores or drops the edit.
+    if (!isOpen() || row == d->current)
         return;
     d->moveTo(row);
-    d->atEnd = d->current < 0;
 }
 
 void ListTable::first()
 {
-    setCurrentRow(0);
+    if (!isOpen())
+        return;
+    d->moveTo(0);
 }
 
 void ListTable::next()
