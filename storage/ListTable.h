@@ -52,6 +52,7 @@ public:
     QString directory() const;
     QString tableName() const;
     QString filePath() const;
+    QString backupPath() const; // <dir>/<name>.BAK, the table before the last recreate()
 
     void openOrCreate(); // a missing file is created empty; a damaged one is refused, untouched
     void recreate();     // keeps the old file as <name>.BAK, then an empty table, open
@@ -94,6 +95,8 @@ public:
     // Conversions through the table's code page (language driver byte of its file).
     QString tableToScreenText(const QByteArray &tableText) const;
     QByteArray screenToTableText(const QString &screenText, qsizetype limit) const;
+    // The language-driver byte of the open file (of the last one opened while closed).
+    int languageDriver() const;
 
 signals:
     void stateChanged(ListTable::State state);

@@ -1,0 +1,449 @@
+#include "DbfFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Header offsets of the dBase III format.
+constexpr int kOffVersion = 0;
+constexpr int kOffDate = 1; // year - 1900, month, day
+constexpr int kOffCount = 4;
+constexpr int kOffHeaderLength = 8;
+constexpr int kOffRecordLength = 10;
+constexpr int kOffLanguageDriver = 29;
+// Field descriptor offsets.
+constexpr int kOffFieldName = 0;
+constexpr int kFieldNameSize = 11;
+constexpr int kOffFieldType = 11;
+constexpr int kOffFieldWidth = 16;
+constexpr int kOffFieldDecimals = 17;
+
+// Foxpro tables keep a 263-byte area after the descriptors; the header length covers it.
+constexpr int kMaxHeaderLength = 0xFFFF;
+
+uint32_t le32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t le16(const unsigned char *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+void putLe32(char *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+void putLe16(char *p, uint16_t v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+
+// The local date, worked out again only when the day is over: asking the time zone for every
+// appended row would cost more than the write itself.
+QDate today()
+{
+    static time_t validUntil = 0;
+    static QDate date;
+    const time_t now = ::time(nullptr);
+    if (now < validUntil && now >= validUntil - 86400)
+        return date;
+    struct tm local
+    {};
+    ::localtime_r(&now, &local);
+    date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    validUntil = now + (86400 - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec));
+    return date;
+}
+
+void putDate(char *p, const QDate &date)
+{
+    p[0] = char(std::clamp(date.year() - 1900, 0, 255));
+    p[1] = char(date.month());
+    p[2] = char(date.day());
+}
+
+QString systemFault(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("Die Datei oder das Verzeichnis fehlt");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zugriff verweigert");
+    case EISDIR:
+        return QStringLiteral("Es ist ein Verzeichnis");
+    case EROFS:
+        return QStringLiteral("Das Dateisystem ist schreibgeschützt");
+    case ENOSPC:
+        return QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
+    case EDQUOT:
+        return QStringLiteral("Das Speicherkontingent ist erschöpft");
+    case EIO:
+        return QStringLiteral("Ein-/Ausgabefehler");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfades ist kein Verzeichnis");
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("Die Datei ist in Benutzung");
+    default:
+        return QStringLiteral("Systemfehler %1 (%2)")
+            .arg(error)
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void throwMessage(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+bool writeAll(int fd, int64_t offset, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool readAll(int fd, int64_t offset, char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace
+
+DbfFile::~DbfFile()
+{
+    close();
+}
+
+QString DbfFile::openFailure(const QString &path, const QString &fault)
+{
+    return QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden: %2.")
+        .arg(native(path), fault);
+}
+
+void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
+                     uint8_t languageDriver, const QString &backupPath)
+{
+    auto fail = [&](const QString &fault) {
+        throwMessage(QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: %2.")
+                         .arg(native(path), fault));
+    };
+
+    int recordLength = 1;
+    for (const FieldSpec &f : fields)
+        recordLength += f.width;
+    const int headerLength = kHeaderSize + kDescriptorSize * int(fields.size()) + 1;
+
+    QByteArray bytes(headerLength + 1, '\0');
+    char *h = bytes.data();
+    h[kOffVersion] = char(kVersion);
+    putDate(h + kOffDate, today());
+    putLe32(h + kOffCount, 0);
+    putLe16(h + kOffHeaderLength, uint16_t(headerLength));
+    putLe16(h + kOffRecordLength, uint16_t(recordLength));
+    h[kOffLanguageDriver] = char(languageDriver);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        char *d = h + kHeaderSize + kDescriptorSize * int(i);
+        // dBase tools know field names in capitals only.
+        const QByteArray name = fields[i].name.toUpper().left(kFieldNameSize - 1);
+        std::memcpy(d + kOffFieldName, name.constData(), size_t(name.size()));
+        d[kOffFieldType] = 'C';
+        d[kOffFieldWidth] = char(fields[i].width);
+        d[kOffFieldDecimals] = 0;
+    }
+    h[headerLength - 1] = kHeaderEnd;
+    h[headerLength] = kEndOfFile;
+
+    // The new table is complete on disk before it takes the old one's name, so a crash leaves
+    // either the old table or the new one, never half of one.
+    const QFileInfo info(path);
+    const QByteArray temp =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    QByteArray tempName = temp;
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail(systemFault(errno));
+    ::fchmod(fd, 0644);
+    const bool written =
+        writeAll(fd, 0, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(tempName.constData());
+        fail(systemFault(writeError));
+    }
+
+    const QByteArray target = QFile::encodeName(path);
+    if (!backupPath.isEmpty()) {
+        struct stat st
+        {};
+        if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            // A hard link keeps the old table under its backup name without a moment in which
+            // neither name holds it; where links are not supported, a copy serves.
+            const QByteArray backup = QFile::encodeName(backupPath);
+            QByteArray backupTemp = backup + ".XXXXXX";
+            const int bfd = ::mkostemp(backupTemp.data(), O_CLOEXEC);
+            bool kept = false;
+            if (bfd >= 0) {
+                ::close(bfd);
+                ::unlink(backupTemp.constData());
+                if (::link(target.constData(), backupTemp.constData()) == 0 ||
+                    QFile::copy(path, QFile::decodeName(backupTemp))) {
+                    kept = ::rename(backupTemp.constData(), backup.constData()) == 0;
+                    if (!kept)
+                        ::unlink(backupTemp.constData());
+                }
+            }
+            if (!kept) {
+                const int error = errno;
+                ::unlink(tempName.constData());
+                fail(QStringLiteral("Die Sicherung \"%1\" kann nicht geschrieben werden (%2)")
+                         .arg(native(backupPath), systemFault(error)));
+            }
+        }
+    }
+    if (::rename(tempName.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(tempName.constData());
+        fail(systemFault(error));
+    }
+}
+
+void DbfFile::open(const QString &path, const std::vector<FieldSpec> &fields)
+{
+    close();
+    auto fail = [&](const QString &fault) {
+        throwMessage(openFailure(path, fault));
+    };
+
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        fail(systemFault(errno));
+    struct FdGuard
+    {
+        int fd;
+        bool keep = false;
+        ~FdGuard()
+        {
+            if (!keep)
+                ::close(fd);
+        }
+    } guard{fd};
+
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0)
+        fail(systemFault(errno));
+    if (!S_ISREG(st.st_mode))
+        fail(QStringLiteral("Es ist keine gewöhnliche Datei"));
+    const int64_t fileSize = st.st_size;
+
+    unsigned char header[kHeaderSize];
+    if (fileSize < kHeaderSize || !readAll(fd, 0, reinterpret_cast<char *>(header), kHeaderSize))
+        fail(QStringLiteral("Der Dateikopf ist unvollständig (%1 Bytes)").arg(fileSize));
+
+    const uint8_t version = header[kOffVersion];
+    const int level = version & 0x07;
+    const bool foxPro = version == 0x30 || version == 0x31 || version == 0x32;
+    if (!foxPro && level != 3 && level != 4 && level != 5)
+        fail(QStringLiteral("Die Datei ist keine dBase-Tabelle (Kennung 0x%1)")
+                 .arg(version, 2, 16, QLatin1Char('0')));
+
+    const uint32_t count = le32(header + kOffCount);
+    const int headerLength = le16(header + kOffHeaderLength);
+    const int recordLength = le16(header + kOffRecordLength);
+    const int minHeader = kHeaderSize + kDescriptorSize * int(fields.size()) + 1;
+    if (headerLength < minHeader || headerLength > kMaxHeaderLength || headerLength > fileSize)
+        fail(QStringLiteral("Die Länge des Dateikopfs (%1 Bytes) ist ungültig").arg(headerLength));
+
+    QByteArray descriptors(headerLength - kHeaderSize, '\0');
+    if (!readAll(fd, kHeaderSize, descriptors.data(), size_t(descriptors.size())))
+        fail(QStringLiteral("Der Dateikopf ist unvollständig (%1 Bytes)").arg(fileSize));
+
+    std::vector<int> offsets(fields.size(), -1);
+    int offset = 1;
+    int pos = 0;
+    for (;;) {
+        if (pos >= descriptors.size())
+            fail(QStringLiteral("Das Ende der Feldbeschreibungen fehlt"));
+        if (descriptors[pos] == kHeaderEnd)
+            break;
+        if (pos + kDescriptorSize > descriptors.size())
+            fail(QStringLiteral("Das Ende der Feldbeschreibungen fehlt"));
+        const auto *d = reinterpret_cast<const unsigned char *>(descriptors.constData() + pos);
+        const char *nameBytes = reinterpret_cast<const char *>(d + kOffFieldName);
+        const QByteArray fieldName(nameBytes, qsizetype(strnlen(nameBytes, kFieldNameSize)));
+        const QString shown = QString::fromLatin1(fieldName);
+        int index = -1;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fieldName.compare(fields[i].name, Qt::CaseInsensitive) == 0)
+                index = int(i);
+        }
+        if (index < 0)
+            fail(QStringLiteral("Das Feld \"%1\" gehört nicht zu dieser Tabelle").arg(shown));
+        if (offsets[size_t(index)] >= 0)
+            fail(QStringLiteral("Das Feld \"%1\" steht doppelt in der Tabelle").arg(shown));
+        if (d[kOffFieldType] != 'C')
+            fail(QStringLiteral("Das Feld \"%1\" hat den Typ \"%2\" statt Zeichen")
+                     .arg(shown, QString::fromLatin1(
+                                     reinterpret_cast<const char *>(d) + kOffFieldType, 1)));
+        if (d[kOffFieldWidth] != fields[size_t(index)].width || d[kOffFieldDecimals] != 0)
+            fail(QStringLiteral("Das Feld \"%1\" ist %2 Zeichen breit statt %3")
+                     .arg(shown)
+                     .arg(d[kOffFieldWidth])
+                     .arg(fields[size_t(index)].width));
+        offsets[size_t(index)] = offset;
+        offset += d[kOffFieldWidth];
+        pos += kDescriptorSize;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (offsets[i] < 0)
+            fail(QStringLiteral("Das Feld \"%1\" fehlt").arg(QString::fromLatin1(fields[i].name)));
+    }
+    if (recordLength != offset)
+        fail(QStringLiteral("Die Datensatzlänge (%1 Bytes) passt nicht zu den Feldern (%2 Bytes)")
+                 .arg(recordLength)
+                 .arg(offset));
+    if (count > uint32_t(INT_MAX - 1))
+        fail(QStringLiteral("Die Zahl der Datensätze (%1) ist ungültig").arg(count));
+    const int64_t needed = int64_t(headerLength) + int64_t(count) * recordLength;
+    if (fileSize < needed)
+        fail(QStringLiteral("Die Datei ist kürzer als ihre %1 Datensätze (%2 statt %3 Bytes)")
+                 .arg(count)
+                 .arg(fileSize)
+                 .arg(needed));
+
+    guard.keep = true;
+    m_fd = fd;
+    m_path = path;
+    m_languageDriver = header[kOffLanguageDriver];
+    m_recordCount = count;
+    m_headerLength = headerLength;
+    m_recordLength = recordLength;
+    m_offsets = std::move(offsets);
+}
+
+void DbfFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_recordCount = 0;
+    m_offsets.clear();
+}
+
+bool DbfFile::readRecord(uint32_t index, QByteArray &record) const
+{
+    record.resize(m_recordLength);
+    if (m_fd < 0 || index >= m_recordCount)
+        return false;
+    return readAll(m_fd, int64_t(m_headerLength) + int64_t(index) * m_recordLength, record.data(),
+                   size_t(m_recordLength));
+}
+
+bool DbfFile::readFlags(uint32_t first, uint32_t count, QByteArray &flags) const
+{
+    flags.resize(count);
+    if (m_fd < 0 || first > m_recordCount || count > m_recordCount - first)
+        return false;
+    // Read in blocks and pick every record's first byte: one pread per block, not per record.
+    constexpr uint32_t kBlockRecords = 4096;
+    QByteArray block;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(kBlockRecords, count - done);
+        block.resize(qsizetype(n) * m_recordLength);
+        if (!readAll(m_fd, int64_t(m_headerLength) + int64_t(first + done) * m_recordLength,
+                     block.data(), size_t(block.size())))
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            flags[done + i] = block[qsizetype(i) * m_recordLength];
+        done += n;
+    }
+    return true;
+}
+
+void DbfFile::writeAt(int64_t offset, const char *data, size_t size, const char *what)
+{
+    if (m_fd < 0 || !writeAll(m_fd, offset, data, size)) {
+        const int error = m_fd < 0 ? EBADF : errno;
+        throwMessage(QStringLiteral("%1 in der Tabelle \"%2\" ist fehlgeschlagen: %3.")
+                         .arg(QString::fromUtf8(what), native(m_path), systemFault(error)));
+    }
+}
+
+void DbfFile::writeRecord(uint32_t index, const QByteArray &record)
+{
+    Q_ASSERT(record.size() == m_recordLength && index < m_recordCount);
+    writeAt(int64_t(m_headerLength) + int64_t(index) * m_recordLength, record.constData(),
+            size_t(m_recordLength), "Das Speichern");
+}
+
+void DbfFile::appendRecord(const QByteArray &record)
+{
+    Q_ASSERT(record.size() == m_recordLength);
+    if (m_recordCount >= uint32_t(INT_MAX - 1))
+        throwMessage(QStringLiteral("Die Tabelle \"%1\" ist voll.").arg(native(m_path)));
+    m_appendBuffer.resize(m_recordLength + 1);
+    std::memcpy(m_appendBuffer.data(), record.constData(), size_t(m_recordLength));
+    m_appendBuffer[m_recordLength] = kEndOfFile;
+    writeAt(int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength,
+            m_appendBuffer.constData(), size_t(m_appendBuffer.size()), "Das Anfügen");
+    // Date and count are neighbours in the header: one write brings both up to date.
+    char update[7];
+    putDate(update, today());
+    putLe32(update + 3, m_recordCount + 1);
+    writeAt(kOffDate, update, sizeof update, "Das Anfügen");
+    ++m_recordCount;
+}
+
+void DbfFile::setDeleted(uint32_t index, bool deleted)
+{
+    Q_ASSERT(index < m_recordCount);
+    const char flag = deleted ? kDeleted : kActive;
+    writeAt(int64_t(m_headerLength) + int64_t(index) * m_recordLength, &flag, 1, "Das Löschen");
+}

@@ -1,0 +1,759 @@
+#include "ListTable.h"
+
+#include "CodePage.h"
+#include "DbfFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+
+[[noreturn]] void throwMessage(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// Cuts to at most size characters without splitting a surrogate pair.
+QString cutToSize(const QString &value, int size)
+{
+    qsizetype units = 0;
+    for (int chars = 0; chars < size && units < value.size(); ++chars) {
+        if (value[units].isHighSurrogate() && units + 1 < value.size() &&
+            value[units + 1].isLowSurrogate())
+            ++units;
+        ++units;
+    }
+    return value.left(units);
+}
+
+constexpr uint32_t kFirstScanBlock = 32;
+constexpr uint32_t kScanBlock = 16384;
+
+} // namespace
+
+struct ListTable::Private
+{
+    ListTable *q = nullptr;
+    QString tableName;
+    QString directory;
+    std::deque<Field> fields; // a deque keeps references stable as fields are added
+    CalcFieldsHandler calcHandler;
+
+    DbfFile file;
+    CodePage codePage = CodePage::forLanguageDriver(CodePage::kOemDriver);
+    std::vector<DbfFile::FieldSpec> specs;
+    std::vector<int> column; // per field: its column in the file, -1 when calculated
+
+    State state = State::Inactive;
+    int current = -1;
+    bool atEnd = true;
+
+    // Deleted records are found by a scan of the flags that runs only as far as rows are asked for,
+    // so opening does not depend on the size of the table.
+    uint32_t scanned = 0;
+    std::vector<uint32_t> deleted; // sorted record numbers
+    int64_t cachedRecord = -1;
+    QByteArray cache;
+
+    // The row buffer: a whole record in table text plus the values of calculated fields.
+    QByteArray buffer;
+    std::vector<QString> bufferCalc;
+    bool modified = false;
+    int pendingRow = -1;     // display row of an inserted or appended row not yet stored
+    uint32_t editRecord = 0; // the record being edited in State::Edit
+
+    bool isOpen() const { return state != State::Inactive; }
+
+    void requireOpen() const
+    {
+        if (!isOpen())
+            throwMessage(QStringLiteral("Die Tabelle \"%1\" ist nicht geöffnet.")
+                             .arg(QDir::toNativeSeparators(q->filePath())));
+    }
+
+    void scanBlock()
+    {
+        const uint32_t count = file.recordCount();
+        if (scanned >= count)
+            return;
+        // Blocks grow from small, so that opening a large table reads no more than a small one.
+        const uint32_t block = std::clamp<uint32_t>(scanned, kFirstScanBlock, kScanBlock);
+        const uint32_t n = std::min(block, count - scanned);
+        QByteArray flags;
+        if (!file.readFlags(scanned, n, flags)) {
+            // The file shrank behind our back: rows past this point cannot be read.
+            scanned = count;
+            return;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            if (flags[i] == DbfFile::kDeleted)
+                deleted.push_back(scanned + i);
+        }
+        scanned += n;
+    }
+
+    // True when stored row s exists; scans no further than needed.
+    bool hasStoredRow(int s)
+    {
+        if (s < 0)
+            return false;
+        while (scanned - deleted.size() <= uint32_t(s) && scanned < file.recordCount())
+            scanBlock();
+        return scanned - deleted.size() > uint32_t(s);
+    }
+
+    int storedRows()
+    {
+        while (scanned < file.recordCount())
+            scanBlock();
+        return int(scanned - deleted.size());
+    }
+
+    // The record holding stored row s: the least r with r = s + (deleted records up to r).
+    uint32_t recordOf(int s)
+    {
+        uint32_t record = uint32_t(s);
+        for (;;) {
+            const auto before = uint32_t(std::upper_bound(deleted.begin(), deleted.end(), record) -
+                                         deleted.begin());
+            if (uint32_t(s) + before == record)
+                return record;
+            record = uint32_t(s) + before;
+        }
+    }
+
+    int rowCount()
+    {
+        if (!isOpen())
+            return 0;
+        return storedRows() + (pendingRow >= 0 ? 1 : 0);
+    }
+
+    int storedRowOf(int row) const { return pendingRow >= 0 && row > pendingRow ? row - 1 : row; }
+    int displayRowOf(int s) const { return pendingRow >= 0 && s >= pendingRow ? s + 1 : s; }
+
+    bool isBufferRow(int row) const
+    {
+        return (state == State::Insert && row == pendingRow) ||
+               (state == State::Edit && row == current);
+    }
+
+    const QByteArray *storedRecord(int s)
+    {
+        if (!hasStoredRow(s))
+            return nullptr;
+        const uint32_t record = recordOf(s);
+        if (cachedRecord != int64_t(record)) {
+            cachedRecord = -1;
+            if (!file.readRecord(record, cache))
+                return nullptr;
+            cachedRecord = record;
+        }
+        return &cache;
+    }
+
+    QString fieldText(const QByteArray &record, int index) const
+    {
+        const Field &f = fields[size_t(index)];
+        const int offset = file.fieldOffset(column[size_t(index)]);
+        QByteArrayView bytes(record.constData() + offset, f.size());
+        // dBase pads with blanks: trailing ones are not part of the value, leading ones are.
+        while (!bytes.isEmpty() && bytes.back() == ' ')
+            bytes.chop(1);
+        return codePage.toScreen(bytes);
+    }
+
+    void putField(QByteArray &record, int index, const QByteArray &tableText) const
+    {
+        const Field &f = fields[size_t(index)];
+        const int offset = file.fieldOffset(column[size_t(index)]);
+        char *p = record.data() + offset;
+        std::fill(p, p + f.size(), ' ');
+        std::copy_n(tableText.constData(), std::min<qsizetype>(tableText.size(), f.size()), p);
+    }
+
+    int indexOf(const QString &name) const
+    {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].fieldName().compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+
+    class RowCalc : public CalcRow
+    {
+    public:
+        RowCalc(const Private &d, const QByteArray &record, std::vector<QString> &calc)
+            : m_d(d), m_record(record), m_calc(calc)
+        {}
+        QString value(const QString &fieldName) const override
+        {
+            const int i = m_d.indexOf(fieldName);
+            if (i < 0)
+                return {};
+            if (m_d.fields[size_t(i)].isCalculated())
+                return m_calc[size_t(i)];
+            return m_d.fieldText(m_record, i);
+        }
+        void setValue(const QString &fieldName, const QString &value) override
+        {
+            const int i = m_d.indexOf(fieldName);
+            if (i >= 0 && m_d.fields[size_t(i)].isCalculated())
+                m_calc[size_t(i)] = cutToSize(value, m_d.fields[size_t(i)].size());
+        }
+
+    private:
+        const Private &m_d;
+        const QByteArray &m_record;
+        std::vector<QString> &m_calc;
+    };
+
+    QString calculated(const QByteArray &record, std::vector<QString> calc, int index) const
+    {
+        calc.resize(fields.size());
+        if (calcHandler) {
+            RowCalc row(*this, record, calc);
+            calcHandler(row);
+        }
+        return calc[size_t(index)];
+    }
+
+    [[noreturn]] void refuse(int index, const QString &message)
+    {
+        emit q->fieldFocusRequested(index);
+        throwMessage(message);
+    }
+
+    // One assignment through the field's rules: cut, convert, read-only, validation, store.
+    void assign(QByteArray &record, std::vector<QString> &calc, int index, const QString &value)
+    {
+        Field &f = fields[size_t(index)];
+        const QString cut = cutToSize(value, f.size());
+        const QByteArray tableText =
+            f.isCalculated() ? QByteArray() : codePage.toTable(cut, f.size());
+        if (f.readOnly)
+            refuse(index,
+                   QStringLiteral("Feld '%1' kann nicht verändert werden").arg(f.displayName()));
+        if (f.onValidate) {
+            try {
+                f.onValidate(f, cut);
+            } catch (...) {
+                emit q->fieldFocusRequested(index);
+                throw;
+            }
+        }
+        if (f.isCalculated())
+            calc[size_t(index)] = cut;
+        else
+            putField(record, index, tableText);
+    }
+
+    void appendRecord(const QByteArray &record)
+    {
+        const bool scannedAll = scanned == file.recordCount();
+        file.appendRecord(record);
+        cachedRecord = -1;
+        // The new record is active: a complete scan stays complete without reading it back.
+        if (scannedAll)
+            ++scanned;
+    }
+
+    QByteArray blankRecord() const
+    {
+        QByteArray record(file.recordLength(), ' ');
+        record[0] = DbfFile::kActive;
+        return record;
+    }
+
+    void openFile()
+    {
+        file.open(q->filePath(), specs);
+        codePage = CodePage::forLanguageDriver(file.languageDriver());
+        scanned = 0;
+        deleted.clear();
+        cachedRecord = -1;
+        pendingRow = -1;
+        modified = false;
+        state = State::Browse;
+        current = hasStoredRow(0) ? 0 : -1;
+        atEnd = current < 0;
+        emit q->rowsReset();
+        emit q->stateChanged(state);
+        emit q->currentRowChanged(current);
+    }
+
+    void buildSpecs()
+    {
+        specs.clear();
+        column.assign(fields.size(), -1);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].isCalculated())
+                continue;
+            column[i] = int(specs.size());
+            specs.push_back({fields[i].fieldName().toLatin1(), fields[i].size()});
+        }
+    }
+
+    // Leaving a row stores a changed one and drops an untouched one.
+    void checkBrowseMode()
+    {
+        if (state != State::Edit && state != State::Insert)
+            return;
+        if (modified)
+            q->post();
+        else
+            q->cancel();
+    }
+
+    void startNew(int row)
+    {
+        buffer = blankRecord();
+        bufferCalc.assign(fields.size(), QString());
+        modified = false;
+        pendingRow = row;
+        current = row;
+        atEnd = false;
+        state = State::Insert;
+        emit q->rowInserted(row);
+        emit q->currentRowChanged(row);
+        emit q->stateChanged(state);
+    }
+
+    void moveTo(int row)
+    {
+        const int pending = pendingRow;
+        checkBrowseMode();
+        if (pending >= 0 && row > pending)
+            --row;
+        const int count = rowCount();
+        row = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+        atEnd = count == 0;
+        if (row != current) {
+            current = row;
+            emit q->currentRowChanged(row);
+        }
+    }
+};
+
+ListTable::ListTable(QString tableName, QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->tableName = std::move(tableName);
+}
+
+ListTable::~ListTable() = default;
+
+Field &ListTable::addField(const Field &field)
+{
+    d->fields.push_back(field);
+    return d->fields.back();
+}
+
+int ListTable::fieldCount() const
+{
+    return int(d->fields.size());
+}
+
+Field &ListTable::field(int index)
+{
+    return d->fields.at(size_t(index));
+}
+
+const Field &ListTable::field(int index) const
+{
+    return d->fields.at(size_t(index));
+}
+
+Field *ListTable::findField(const QString &name)
+{
+    const int i = d->indexOf(name);
+    return i < 0 ? nullptr : &d->fields[size_t(i)];
+}
+
+int ListTable::fieldIndex(const QString &name) const
+{
+    return d->indexOf(name);
+}
+
+void ListTable::setCalcFieldsHandler(CalcFieldsHandler handler)
+{
+    d->calcHandler = std::move(handler);
+}
+
+void ListTable::setDirectory(const QString &directory)
+{
+    if (isOpen() && directory != d->directory)
+        throwMessage(QStringLiteral("Das Verzeichnis der Tabelle \"%1\" kann nur bei "
+                                    "geschlossener Tabelle geändert werden.")
+                         .arg(d->tableName));
+    d->directory = directory;
+}
+
+QString ListTable::directory() const
+{
+    return d->directory;
+}
+
+QString ListTable::tableName() const
+{
+    return d->tableName;
+}
+
+QString ListTable::filePath() const
+{
+    return QDir(d->directory.isEmpty() ? QStringLiteral(".") : d->directory)
+        .filePath(d->tableName + QStringLiteral(".DBF"));
+}
+
+QString ListTable::backupPath() const
+{
+    return QDir(d->directory.isEmpty() ? QStringLiteral(".") : d->directory)
+        .filePath(d->tableName + QStringLiteral(".BAK"));
+}
+
+void ListTable::openOrCreate()
+{
+    if (isOpen())
+        return;
+    d->buildSpecs();
+    struct stat st
+    {};
+    // Only a file that is really absent is created; anything else at the name is opened and,
+    // if it is no table of ours, refused untouched.
+    if (::lstat(QFile::encodeName(filePath()).constData(), &st) != 0 && errno == ENOENT)
+        DbfFile::create(filePath(), d->specs, CodePage::kOemDriver);
+    d->openFile();
+}
+
+void ListTable::recreate()
+{
+    close();
+    d->buildSpecs();
+    DbfFile::create(filePath(), d->specs, CodePage::kOemDriver, backupPath());
+    d->openFile();
+}
+
+void ListTable::close()
+{
+    if (!isOpen())
+        return;
+    d->file.close();
+    d->state = State::Inactive;
+    d->pendingRow = -1;
+    d->modified = false;
+    d->buffer.clear();
+    d->bufferCalc.clear();
+    d->scanned = 0;
+    d->deleted.clear();
+    d->cachedRecord = -1;
+    d->current = -1;
+    d->atEnd = true;
+    emit rowsReset();
+    emit stateChanged(d->state);
+    emit currentRowChanged(-1);
+}
+
+bool ListTable::isOpen() const
+{
+    return d->isOpen();
+}
+
+ListTable::State ListTable::state() const
+{
+    return d->state;
+}
+
+int ListTable::rowCount() const
+{
+    return d->rowCount();
+}
+
+int ListTable::currentRow() const
+{
+    return d->current;
+}
+
+void ListTable::setCurrentRow(int row)
+{
+    // Staying on the row keeps a pending edit; only leaving it stores or drops the edit.
+    if (!isOpen() || row == d->current)
+        return;
+    d->moveTo(row);
+}
+
+void ListTable::first()
+{
+    if (!isOpen())
+        return;
+    d->moveTo(0);
+}
+
+void ListTable::next()
+{
+    if (!isOpen())
+        return;
+    d->checkBrowseMode();
+    if (d->current + 1 < d->rowCount()) {
+        ++d->current;
+        d->atEnd = false;
+        emit currentRowChanged(d->current);
+    } else {
+        d->atEnd = true;
+    }
+}
+
+void ListTable::prior()
+{
+    if (!isOpen())
+        return;
+    d->checkBrowseMode();
+    d->atEnd = d->rowCount() == 0;
+    if (d->current > 0) {
+        --d->current;
+        emit currentRowChanged(d->current);
+    }
+}
+
+void ListTable::last()
+{
+    if (!isOpen())
+        return;
+    d->moveTo(INT_MAX);
+}
+
+bool ListTable::eof() const
+{
+    return !isOpen() || d->atEnd || d->rowCount() == 0;
+}
+
+QString ListTable::value(int row, int fieldIndex) const
+{
+    if (!isOpen() || fieldIndex < 0 || fieldIndex >= fieldCount() || row < 0 ||
+        row >= d->rowCount())
+        return {};
+    const QByteArray *record = nullptr;
+    std::vector<QString> calc;
+    if (d->isBufferRow(row)) {
+        record = &d->buffer;
+        calc = d->bufferCalc;
+    } else {
+        record = d->storedRecord(d->storedRowOf(row));
+        if (!record)
+            return {};
+    }
+    if (d->fields[size_t(fieldIndex)].isCalculated())
+        return d->calculated(*record, std::move(calc), fieldIndex);
+    return d->fieldText(*record, fieldIndex);
+}
+
+QString ListTable::value(const QString &fieldName) const
+{
+    const int index = d->indexOf(fieldName);
+    if (index < 0)
+        throwMessage(QStringLiteral("Feld '%1' nicht gefunden").arg(fieldName));
+    return value(d->current, index);
+}
+
+void ListTable::edit()
+{
+    d->requireOpen();
+    if (d->state != State::Browse)
+        return;
+    if (d->current < 0) {
+        append();
+        return;
+    }
+    const int s = d->storedRowOf(d->current);
+    const QByteArray *record = d->storedRecord(s);
+    if (!record)
+        throwMessage(QStringLiteral("Der Datensatz kann nicht gelesen werden: die Tabelle \"%1\" "
+                                    "ist kürzer geworden.")
+                         .arg(QDir::toNativeSeparators(filePath())));
+    d->editRecord = d->recordOf(s);
+    d->buffer = *record;
+    d->bufferCalc.assign(d->fields.size(), QString());
+    d->modified = false;
+    d->state = State::Edit;
+    emit stateChanged(d->state);
+}
+
+void ListTable::insert()
+{
+    d->requireOpen();
+    const int pending = d->pendingRow;
+    int row = d->current;
+    d->checkBrowseMode();
+    if (pending >= 0 && row > pending)
+        --row;
+    row = std::clamp(row, 0, d->rowCount());
+    d->startNew(row);
+}
+
+void ListTable::append()
+{
+    d->requireOpen();
+    d->checkBrowseMode();
+    d->startNew(d->storedRows());
+}
+
+void ListTable::setValue(int fieldIndex, const QString &value)
+{
+    d->requireOpen();
+    if (fieldIndex < 0 || fieldIndex >= fieldCount())
+        throwMessage(QStringLiteral("Feld Nummer %1 nicht gefunden").arg(fieldIndex));
+    const Field &f = d->fields[size_t(fieldIndex)];
+    // Calculated fields are filled by the table alone; typing into one is refused.
+    if (f.isCalculated())
+        d->refuse(fieldIndex,
+                  QStringLiteral("Feld '%1' kann nicht verändert werden").arg(f.displayName()));
+    if (d->state == State::Browse)
+        edit();
+    QByteArray record = d->buffer;
+    d->assign(record, d->bufferCalc, fieldIndex, value);
+    d->buffer = record;
+    d->modified = true;
+    emit rowChanged(d->current);
+}
+
+void ListTable::post()
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        return;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field &f = d->fields[size_t(i)];
+        if (!f.isCalculated() && f.required && !f.readOnly && d->fieldText(d->buffer, i).isEmpty())
+            d->refuse(i, QStringLiteral("Feld '%1' muß einen Wert haben").arg(f.displayName()));
+    }
+    if (d->state == State::Edit) {
+        d->file.writeRecord(d->editRecord, d->buffer);
+        d->cachedRecord = -1;
+        d->state = State::Browse;
+        d->modified = false;
+        emit rowChanged(d->current);
+        emit stateChanged(d->state);
+        return;
+    }
+    d->buffer[0] = DbfFile::kActive;
+    d->appendRecord(d->buffer);
+    const int from = d->pendingRow;
+    d->pendingRow = -1;
+    d->state = State::Browse;
+    d->modified = false;
+    const int to = d->storedRows() - 1;
+    if (from != to) {
+        emit rowRemoved(from);
+        emit rowInserted(to);
+    } else {
+        emit rowChanged(to);
+    }
+    d->current = to;
+    d->atEnd = false;
+    emit currentRowChanged(to);
+    emit stateChanged(d->state);
+}
+
+void ListTable::cancel()
+{
+    if (d->state == State::Edit) {
+        d->state = State::Browse;
+        d->modified = false;
+        emit rowChanged(d->current);
+        emit stateChanged(d->state);
+    } else if (d->state == State::Insert) {
+        const int row = d->pendingRow;
+        d->pendingRow = -1;
+        d->state = State::Browse;
+        d->modified = false;
+        emit rowRemoved(row);
+        const int count = d->rowCount();
+        d->current = count == 0 ? -1 : std::min(row, count - 1);
+        d->atEnd = count == 0;
+        emit currentRowChanged(d->current);
+        emit stateChanged(d->state);
+    }
+}
+
+void ListTable::deleteCurrent()
+{
+    d->requireOpen();
+    if (d->state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (d->current < 0)
+        return;
+    const int row = d->current;
+    if (!d->hasStoredRow(row))
+        return;
+    const uint32_t record = d->recordOf(row);
+    d->file.setDeleted(record, true);
+    d->deleted.insert(std::upper_bound(d->deleted.begin(), d->deleted.end(), record), record);
+    d->cachedRecord = -1;
+    emit rowRemoved(row);
+    const int count = d->rowCount();
+    d->current = count == 0 ? -1 : std::min(row, count - 1);
+    d->atEnd = count == 0;
+    emit currentRowChanged(d->current);
+}
+
+void ListTable::refresh()
+{
+    if (!isOpen())
+        return;
+    d->checkBrowseMode();
+    const int row = d->current;
+    try {
+        d->openFile();
+    } catch (...) {
+        close();
+        throw;
+    }
+    const int count = d->rowCount();
+    const int target = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+    if (target != d->current) {
+        d->current = target;
+        emit currentRowChanged(target);
+    }
+}
+
+void ListTable::appendValues(const QStringList &values)
+{
+    d->requireOpen();
+    QByteArray record = d->blankRecord();
+    std::vector<QString> calc(d->fields.size());
+    const int n = std::min<int>(int(values.size()), fieldCount());
+    for (int i = 0; i < n; ++i)
+        d->assign(record, calc, i, values[i]);
+    d->appendRecord(record);
+    const int row = d->displayRowOf(d->storedRows() - 1);
+    emit rowInserted(row);
+    // A row the user is editing stays the current row: a download must not store or drop it.
+    if (d->state == State::Browse) {
+        d->current = row;
+        d->atEnd = false;
+        emit currentRowChanged(row);
+    }
+}
+
+QString ListTable::tableToScreenText(const QByteArray &tableText) const
+{
+    return d->codePage.toScreen(tableText);
+}
+
+QByteArray ListTable::screenToTableText(const QString &screenText, qsizetype limit) const
+{
+    return d->codePage.toTable(screenText, limit);
+}
+
+int ListTable::languageDriver() const
+{
+    return d->codePage.languageDriver();
+}

@@ -1,0 +1,709 @@
+#include "StorageTestUtil.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <stdexcept>
+
+using namespace storagetest;
+
+namespace {
+
+// Runs an operation and gives the German message it throws (empty when it does not throw).
+QString messageOf(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const std::runtime_error &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+QStringList rowValues(const ListTable &table, int row)
+{
+    QStringList values;
+    for (int i = 0; i < table.fieldCount(); ++i)
+        values << table.value(row, i);
+    return values;
+}
+
+QList<QStringList> allRows(const ListTable &table)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows << rowValues(table, r);
+    return rows;
+}
+
+using Mutation = std::function<void(QByteArray &)>;
+
+void putLe16(QByteArray &b, int offset, int v)
+{
+    b[offset] = char(v & 0xFF);
+    b[offset + 1] = char((v >> 8) & 0xFF);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Mutation)
+
+class TestListTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsEmptyTablesWithTheLayout();
+    void appendValuesRules_data();
+    void appendValuesRules();
+    void postRequiredCheck_data();
+    void postRequiredCheck();
+    void refusedEditKeepsPreviousValue_data();
+    void refusedEditKeepsPreviousValue();
+    void editPostAndCancel();
+    void closeDropsPendingEdit();
+    void insertedRowIsStoredAtTheEnd();
+    void deleteMarksTheRecord();
+    void walkAndLookupWithoutRegardToCase();
+    void readsFilesOfOtherTools_data();
+    void readsFilesOfOtherTools();
+    void recreateKeepsOneBackup();
+    void damagedFileIsRefusedUntouched_data();
+    void damagedFileIsRefusedUntouched();
+    void calculatedFieldOnlyWhileOpen();
+    void appendDuringEditLeavesTheEditAlone();
+    void directoryFixedWhileOpen();
+    void creatingFailsWithMessage();
+};
+
+void TestListTable::createsEmptyTablesWithTheLayout()
+{
+    QTemporaryDir dir;
+    ListTable namen(QStringLiteral("namen"));
+    setUpNamen(namen);
+    ListTable konfig(QStringLiteral("Konfig"));
+    setUpKonfig(konfig);
+    for (ListTable *t : {&namen, &konfig}) {
+        t->setDirectory(dir.path() + QLatin1Char('/'));
+        t->openOrCreate();
+        QVERIFY(t->isOpen());
+        QCOMPARE(t->rowCount(), 0);
+        QCOMPARE(t->currentRow(), -1);
+        QVERIFY(t->eof());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Konfig.DBF", "namen.DBF"}));
+
+    // Both files are alike: the calculated "Aktion" is not stored.
+    const QByteArray bytes = readBytes(dir.filePath("namen.DBF"));
+    QCOMPARE(readBytes(dir.filePath("Konfig.DBF")), bytes);
+    QCOMPARE(bytes.size(), 32 + 2 * 32 + 1 + 1);
+    QCOMPARE(uint8_t(bytes[0]), uint8_t(0x03));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(int(uint8_t(bytes[1])) + 1900, today.year());
+    QCOMPARE(int(bytes[2]), today.month());
+    QCOMPARE(int(bytes[3]), today.day());
+    QCOMPARE(bytes.mid(4, 4), QByteArray(4, '\0'));
+    QCOMPARE(uint8_t(bytes[29]), uint8_t(0x02));
+    QCOMPARE(bytes.mid(32, 11), QByteArray("NAME\0\0\0\0\0\0\0", 11));
+    QCOMPARE(bytes.mid(64, 11), QByteArray("TELEFON\0\0\0\0", 11));
+    for (int d : {32, 64}) {
+        QCOMPARE(bytes[d + 11], 'C');
+        QCOMPARE(int(bytes[d + 16]), 20);
+        QCOMPARE(int(bytes[d + 17]), 0);
+    }
+    QCOMPARE(bytes[96], '\x0d');
+    QCOMPARE(bytes[97], '\x1a');
+    QCOMPARE(konfig.fieldIndex("aktion"), 0);
+}
+
+void TestListTable::appendValuesRules_data()
+{
+    QTest::addColumn<bool>("konfig");
+    QTest::addColumn<bool>("liftReadOnly");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("focusField");
+    QTest::addColumn<QStringList>("stored"); // the row as read back, all fields
+
+    QTest::newRow("namen plain") << false << false << QStringList{"Schulz", "0123456"} << "" << -1
+                                 << QStringList{"Schulz", "0123456"};
+    QTest::newRow("namen comma") << false << false << QStringList{"Schulz, Anna", "1"}
+                                 << "\",\" ist nicht erlaubt!" << 0 << QStringList{};
+    QTest::newRow("namen semicolon") << false << false << QStringList{"Schulz; Anna", "1"}
+                                     << "\";\" ist nicht erlaubt!" << 0 << QStringList{};
+    QTest::newRow("namen both, comma first") << false << false << QStringList{"a;b,c", "1"}
+                                             << "\",\" ist nicht erlaubt!" << 0 << QStringList{};
+    QTest::newRow("name of 25 cut to 20")
+        << false << false << QStringList{"ABCDEFGHIJKLMNOPQRSTUVWXY", "1"} << "" << -1
+        << QStringList{"ABCDEFGHIJKLMNOPQRST", "1"};
+    QTest::newRow("comma after the 20th character is cut off first")
+        << false << false << QStringList{"ABCDEFGHIJKLMNOPQRST,x", "1"} << "" << -1
+        << QStringList{"ABCDEFGHIJKLMNOPQRST", "1"};
+    QTest::newRow("empty name stored without required check")
+        << false << false << QStringList{"", "0123"} << "" << -1 << QStringList{"", "0123"};
+    QTest::newRow("empty number stored")
+        << false << false << QStringList{"Schulz", ""} << "" << -1 << QStringList{"Schulz", ""};
+    QTest::newRow("leading blanks kept, trailing dropped")
+        << false << false << QStringList{"  Schulz  ", " 1"} << "" << -1
+        << QStringList{"  Schulz", " 1"};
+    QTest::newRow("no equivalent in cp850")
+        << false << false << QStringList{"5 €", "1"} << "" << -1 << QStringList{"5 ?", "1"};
+    QTest::newRow("fewer values leave fields empty")
+        << false << false << QStringList{"Solo"} << "" << -1 << QStringList{"Solo", ""};
+    QTest::newRow("konfig key read-only")
+        << true << false << QStringList{"", "MSNNBA", "1"}
+        << "Feld 'Funktion' kann nicht verändert werden" << 1 << QStringList{};
+    QTest::newRow("konfig read-only lifted")
+        << true << true << QStringList{"", "MSNNBA", "0301"} << "" << -1
+        << QStringList{"Rufnummer für MSN 1", "MSNNBA", "0301"};
+    QTest::newRow("konfig value for the calculated field is not stored")
+        << true << true << QStringList{"ignored", "XYZ", "1"} << "" << -1
+        << QStringList{"XYZ", "XYZ", "1"};
+    QTest::newRow("konfig key with comma") << true << true << QStringList{"", "MSN,NBA", "1"}
+                                           << "\",\" ist nicht erlaubt!" << 1 << QStringList{};
+}
+
+void TestListTable::appendValuesRules()
+{
+    QFETCH(bool, konfig);
+    QFETCH(bool, liftReadOnly);
+    QFETCH(QStringList, values);
+    QFETCH(QString, error);
+    QFETCH(int, focusField);
+    QFETCH(QStringList, stored);
+
+    QTemporaryDir dir;
+    ListTable table(konfig ? QStringLiteral("Konfig") : QStringLiteral("namen"));
+    konfig ? setUpKonfig(table) : setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    const QByteArray before = readBytes(table.filePath());
+    QSignalSpy focus(&table, &ListTable::fieldFocusRequested);
+    QSignalSpy inserted(&table, &ListTable::rowInserted);
+
+    if (liftReadOnly)
+        table.findField(QStringLiteral("Name"))->readOnly = false;
+    QCOMPARE(messageOf([&] { table.appendValues(values); }), error);
+
+    if (!error.isEmpty()) {
+        QCOMPARE(focus.size(), 1);
+        QCOMPARE(focus.at(0).at(0).toInt(), focusField);
+        QCOMPARE(table.rowCount(), 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(readBytes(table.filePath()), before);
+        return;
+    }
+    QCOMPARE(focus.size(), 0);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(0).toInt(), 0);
+    QCOMPARE(table.currentRow(), 0);
+    QCOMPARE(rowValues(table, 0), stored);
+    table.close();
+    table.openOrCreate();
+    QCOMPARE(rowValues(table, 0), stored);
+}
+
+void TestListTable::postRequiredCheck_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("focusField");
+    QTest::newRow("both empty names Name first") << ""
+                                                 << ""
+                                                 << "Feld 'Name' muß einen Wert haben" << 0;
+    QTest::newRow("no number") << "Schulz"
+                               << ""
+                               << "Feld 'Telefon' muß einen Wert haben" << 1;
+    QTest::newRow("no name") << ""
+                             << "0123"
+                             << "Feld 'Name' muß einen Wert haben" << 0;
+    QTest::newRow("blanks are no value") << "   "
+                                         << "0123"
+                                         << "Feld 'Name' muß einen Wert haben" << 0;
+    QTest::newRow("complete") << "Schulz"
+                              << "0123"
+                              << "" << -1;
+}
+
+void TestListTable::postRequiredCheck()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, phone);
+    QFETCH(QString, error);
+    QFETCH(int, focusField);
+
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    table.append();
+    table.setValue(0, name);
+    table.setValue(1, phone);
+    QSignalSpy focus(&table, &ListTable::fieldFocusRequested);
+    QCOMPARE(messageOf([&] { table.post(); }), error);
+    if (error.isEmpty()) {
+        QCOMPARE(table.state(), ListTable::State::Browse);
+        QCOMPARE(rowValues(table, 0), (QStringList{name, phone}));
+        return;
+    }
+    QCOMPARE(focus.size(), 1);
+    QCOMPARE(focus.at(0).at(0).toInt(), focusField);
+    QCOMPARE(table.state(), ListTable::State::Insert); // the row stays in editing
+    QCOMPARE(table.rowCount(), 1);
+    table.cancel();
+    QCOMPARE(table.rowCount(), 0);
+    table.close();
+    table.openOrCreate();
+    QCOMPARE(table.rowCount(), 0);
+}
+
+void TestListTable::refusedEditKeepsPreviousValue_data()
+{
+    QTest::addColumn<bool>("konfig");
+    QTest::addColumn<int>("fieldIndex");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("Schulz, Anna") << false << 0 << "Schulz, Anna"
+                                  << "\",\" ist nicht erlaubt!";
+    QTest::newRow("Schulz; Anna") << false << 0 << "Schulz; Anna"
+                                  << "\";\" ist nicht erlaubt!";
+    QTest::newRow("both characters") << false << 0 << "S;c,hulz"
+                                     << "\",\" ist nicht erlaubt!";
+    QTest::newRow("read-only key") << true << 1 << "NEU"
+                                   << "Feld 'Funktion' kann nicht verändert werden";
+    QTest::newRow("calculated field") << true << 0 << "x"
+                                      << "Feld 'Funktion' kann nicht verändert werden";
+}
+
+void TestListTable::refusedEditKeepsPreviousValue()
+{
+    QFETCH(bool, konfig);
+    QFETCH(int, fieldIndex);
+    QFETCH(QString, value);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("t"));
+    konfig ? setUpKonfig(table) : setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    if (konfig) {
+        table.findField("Name")->readOnly = false;
+        table.appendValues({"", "MSNNBA", "1"});
+        table.findField("Name")->readOnly = true;
+    } else {
+        table.appendValues({"Alt", "1"});
+    }
+    const QStringList before = rowValues(table, 0);
+    table.edit();
+    QSignalSpy focus(&table, &ListTable::fieldFocusRequested);
+    QCOMPARE(messageOf([&] { table.setValue(fieldIndex, value); }), error);
+    QCOMPARE(focus.size(), 1);
+    QCOMPARE(focus.at(0).at(0).toInt(), fieldIndex);
+    QCOMPARE(rowValues(table, 0), before);
+    QCOMPARE(table.state(), ListTable::State::Edit);
+}
+
+void TestListTable::editPostAndCancel()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    table.appendValues({"Anna", "1"});
+    table.appendValues({"Bernd", "2"});
+
+    QSignalSpy states(&table, &ListTable::stateChanged);
+    QSignalSpy changed(&table, &ListTable::rowChanged);
+    table.setCurrentRow(0);
+    table.setValue(1, "111"); // typing starts editing
+    QCOMPARE(table.state(), ListTable::State::Edit);
+    QCOMPARE(table.value("Telefon"), QStringLiteral("111"));
+    table.cancel();
+    QCOMPARE(table.value("Telefon"), QStringLiteral("1"));
+    QCOMPARE(table.state(), ListTable::State::Browse);
+
+    table.edit();
+    table.setValue(1, "0301234567890123456789"); // cut to 20
+    table.post();
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.value(0, 1), QStringLiteral("03012345678901234567"));
+    QVERIFY(states.size() >= 4);
+    QVERIFY(changed.size() >= 3);
+
+    // Leaving an edited row stores it.
+    table.setValue(0, "Berta");
+    table.next();
+    QCOMPARE(table.state(), ListTable::State::Browse);
+    QCOMPARE(table.currentRow(), 1);
+    table.close();
+    table.openOrCreate();
+    QCOMPARE(allRows(table),
+             (QList<QStringList>{{"Berta", "03012345678901234567"}, {"Bernd", "2"}}));
+}
+
+void TestListTable::closeDropsPendingEdit()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    table.appendValues({"Anna", "1"});
+    const QByteArray stored = readBytes(table.filePath());
+
+    table.edit();
+    table.setValue(0, "Geändert");
+    table.close();
+    QCOMPARE(readBytes(table.filePath()), stored);
+
+    table.openOrCreate();
+    table.append();
+    table.setValue(0, "Neu");
+    table.setValue(1, "2");
+    table.close();
+    QCOMPARE(readBytes(table.filePath()), stored);
+    QCOMPARE(table.state(), ListTable::State::Inactive);
+}
+
+void TestListTable::insertedRowIsStoredAtTheEnd()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    table.appendValues({"A", "1"});
+    table.appendValues({"B", "2"});
+    table.appendValues({"C", "3"});
+
+    table.setCurrentRow(1);
+    QSignalSpy inserted(&table, &ListTable::rowInserted);
+    QSignalSpy removed(&table, &ListTable::rowRemoved);
+    table.insert();
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.takeFirst().at(0).toInt(), 1);
+    QCOMPARE(table.rowCount(), 4);
+    QCOMPARE(table.currentRow(), 1);
+    QCOMPARE(rowValues(table, 1), (QStringList{"", ""}));
+    QCOMPARE(rowValues(table, 2), (QStringList{"B", "2"}));
+    table.setValue(0, "Neu");
+    table.setValue(1, "9");
+    table.post();
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.at(0).at(0).toInt(), 1);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(0).toInt(), 3);
+    QCOMPARE(table.currentRow(), 3);
+    QCOMPARE(allRows(table),
+             (QList<QStringList>{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"Neu", "9"}}));
+
+    // An untouched new row is dropped when the user moves away from it.
+    table.setCurrentRow(0);
+    table.insert();
+    QCOMPARE(table.rowCount(), 5);
+    table.setCurrentRow(2); // "B", shown at 2 below the new row
+    QCOMPARE(table.rowCount(), 4);
+    QCOMPARE(table.currentRow(), 1);
+    QCOMPARE(table.value("Name"), QStringLiteral("B"));
+}
+
+void TestListTable::deleteMarksTheRecord()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    table.appendValues({"A", "1"});
+    table.appendValues({"B", "2"});
+    table.appendValues({"C", "3"});
+    const QByteArray before = readBytes(table.filePath());
+
+    table.setCurrentRow(1);
+    QSignalSpy removed(&table, &ListTable::rowRemoved);
+    table.deleteCurrent();
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.at(0).at(0).toInt(), 1);
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.value("Name"), QStringLiteral("C"));
+
+    QByteArray expected = before;
+    expected[97 + 41] = '*';
+    QCOMPARE(readBytes(table.filePath()), expected);
+
+    table.close();
+    table.openOrCreate();
+    QCOMPARE(allRows(table), (QList<QStringList>{{"A", "1"}, {"C", "3"}}));
+    table.setCurrentRow(1);
+    table.deleteCurrent();
+    table.setCurrentRow(0);
+    table.deleteCurrent();
+    QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(table.currentRow(), -1);
+    table.appendValues({"D", "4"});
+    QCOMPARE(allRows(table), (QList<QStringList>{{"D", "4"}}));
+}
+
+void TestListTable::walkAndLookupWithoutRegardToCase()
+{
+    QTemporaryDir dir;
+    QFile::copy(dataPath("namen.DBF"), dir.filePath("namen.DBF"));
+    QFile(dir.filePath("namen.DBF")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    QCOMPARE(table.findField("NAME"), &table.field(0));
+    QCOMPARE(table.fieldIndex("tElEfOn"), 1);
+    QCOMPARE(table.findField("Aktion"), nullptr);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+
+    // The fixture's second record is marked deleted and is not visited.
+    QStringList walked;
+    for (table.first(); !table.eof(); table.next())
+        walked << table.value("NAME") + QLatin1Char('|') + table.value("TELEFON");
+    QCOMPARE(walked, (QStringList{"Müller|0301234", "Schmidt|089 55"}));
+    QCOMPARE(messageOf([&] { table.value(QStringLiteral("Strasse")); }),
+             QStringLiteral("Feld 'Strasse' nicht gefunden"));
+}
+
+void TestListTable::readsFilesOfOtherTools_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("driver");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cp437 0x01") << "ldid01.DBF" << 0x01 << "Müller Ä";
+    QTest::newRow("cp850 0x02") << "ldid02.DBF" << 0x02 << "Müller Ä";
+    QTest::newRow("cp1252 0x03") << "ldid03.DBF" << 0x03 << "Müller Ä €";
+    QTest::newRow("cp1252 0x57") << "ldid57.DBF" << 0x57 << "Müller Ä €";
+    QTest::newRow("unknown 0 read as cp850") << "ldid00.DBF" << 0x00 << "Müller Ä";
+    QTest::newRow("fields in the other order") << "reversed.DBF" << 0x02 << "Müller";
+}
+
+void TestListTable::readsFilesOfOtherTools()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, driver);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(dataPath(fixture), dir.filePath("namen.DBF")));
+    QFile(dir.filePath("namen.DBF")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    QCOMPARE(table.languageDriver(), driver);
+    QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(table.value("Name"), name);
+
+    // Appended rows are written in the file's own code page, which keeps its driver byte.
+    table.appendValues({name, "2"});
+    table.close();
+    table.openOrCreate();
+    QCOMPARE(table.value(1, 0), name);
+    QCOMPARE(uint8_t(readBytes(table.filePath())[29]), uint8_t(driver));
+}
+
+void TestListTable::recreateKeepsOneBackup()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    table.appendValues({"Anna", "1"});
+    const QByteArray first = readBytes(table.filePath());
+    QSignalSpy reset(&table, &ListTable::rowsReset);
+
+    table.recreate();
+    QVERIFY(table.isOpen());
+    QCOMPARE(table.rowCount(), 0);
+    QVERIFY(reset.size() >= 1);
+    QCOMPARE(readBytes(table.backupPath()), first);
+    QCOMPARE(table.backupPath(), dir.filePath("namen.BAK"));
+
+    const QByteArray empty = readBytes(table.filePath());
+    table.recreate();
+    QCOMPARE(readBytes(table.backupPath()), empty);
+    // No temporary files are left beside the table.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"namen.BAK", "namen.DBF"}));
+}
+
+void TestListTable::damagedFileIsRefusedUntouched_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<Mutation>("mutation");
+    QTest::addColumn<QString>("fault");
+
+    const Mutation none = [](QByteArray &) {
+    };
+    QTest::newRow("truncated header")
+        << "namen.DBF" << Mutation([](QByteArray &b) { b.truncate(20); })
+        << "Der Dateikopf ist unvollständig";
+    QTest::newRow("empty file") << "namen.DBF" << Mutation([](QByteArray &b) { b.clear(); })
+                                << "Der Dateikopf ist unvollständig";
+    QTest::newRow("truncated record")
+        << "namen.DBF" << Mutation([](QByteArray &b) { b.truncate(97 + 3 * 41 - 5); })
+        << "Die Datei ist kürzer als ihre 3 Datensätze";
+    QTest::newRow("count larger than the data")
+        << "namen.DBF" << Mutation([](QByteArray &b) { b[4] = 9; })
+        << "Die Datei ist kürzer als ihre 9 Datensätze";
+    QTest::newRow("huge count") << "namen.DBF" << Mutation([](QByteArray &b) { b[7] = char(0x7f); })
+                                << "Datensätze";
+    QTest::newRow("wrong record length")
+        << "namen.DBF" << Mutation([](QByteArray &b) { putLe16(b, 10, 40); })
+        << "Die Datensatzlänge (40 Bytes) passt nicht zu den Feldern (41 Bytes)";
+    QTest::newRow("header length absurd")
+        << "namen.DBF" << Mutation([](QByteArray &b) { putLe16(b, 8, 0xFFFF); })
+        << "Die Länge des Dateikopfs (65535 Bytes) ist ungültig";
+    QTest::newRow("header length too small")
+        << "namen.DBF" << Mutation([](QByteArray &b) { putLe16(b, 8, 33); })
+        << "Die Länge des Dateikopfs (33 Bytes) ist ungültig";
+    QTest::newRow("no end of descriptors")
+        << "namen.DBF" << Mutation([](QByteArray &b) { b[96] = 'X'; })
+        << "Das Ende der Feldbeschreibungen fehlt";
+    QTest::newRow("not a dBase file") << "namen.DBF" << Mutation([](QByteArray &b) { b[0] = 'P'; })
+                                      << "Die Datei ist keine dBase-Tabelle (Kennung 0x50)";
+    QTest::newRow("a third field")
+        << "third_field.DBF" << none << "Das Feld \"EXTRA\" gehört nicht zu dieser Tabelle";
+    QTest::newRow("numeric field")
+        << "numeric_field.DBF" << none << "Das Feld \"TELEFON\" hat den Typ \"N\" statt Zeichen";
+    QTest::newRow("width 21") << "width21.DBF" << none
+                              << "Das Feld \"NAME\" ist 21 Zeichen breit statt 20";
+    QTest::newRow("field missing") << "namen.DBF" << Mutation([](QByteArray &b) { b[64] = 'X'; })
+                                   << "Das Feld \"XELEFON\" gehört nicht zu dieser Tabelle";
+    QTest::newRow("field twice") << "namen.DBF" << Mutation([](QByteArray &b) {
+        b.replace(64, 11, "NAME\0\0\0\0\0\0\0", 11);
+    }) << "Das Feld \"NAME\" steht doppelt in der Tabelle";
+}
+
+void TestListTable::damagedFileIsRefusedUntouched()
+{
+    QFETCH(QString, fixture);
+    QFETCH(Mutation, mutation);
+    QFETCH(QString, fault);
+
+    QTemporaryDir dir;
+    QByteArray bytes = readBytes(dataPath(fixture));
+    QVERIFY(!bytes.isEmpty());
+    mutation(bytes);
+    const QString path = dir.filePath("namen.DBF");
+    QVERIFY(writeBytes(path, bytes));
+
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    const QString message = messageOf([&] { table.openOrCreate(); });
+    QVERIFY2(message.startsWith(
+                 QStringLiteral("Die Tabelle \"%1\" kann nicht geöffnet werden: ").arg(path)),
+             qPrintable(message));
+    QVERIFY2(message.contains(fault), qPrintable(message));
+    QVERIFY(message.endsWith(QLatin1Char('.')));
+    QVERIFY(!table.isOpen());
+    QCOMPARE(readBytes(path), bytes);
+
+    // A download asks for the file to be replaced: the damaged one is kept as the backup.
+    table.recreate();
+    QVERIFY(table.isOpen());
+    QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(readBytes(table.backupPath()), bytes);
+}
+
+void TestListTable::calculatedFieldOnlyWhileOpen()
+{
+    QTemporaryDir dir;
+    int calls = 0;
+    ListTable table(QStringLiteral("Konfig"));
+    setUpKonfig(table, &calls);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    table.findField("Name")->readOnly = false;
+    table.appendValues({"", "MSNNBA", "1"});
+    table.appendValues({"", "msnnba", "2"});
+    table.appendValues({"", "", "3"});
+    table.findField("Name")->readOnly = true;
+    QCOMPARE(table.value(0, 0), QStringLiteral("Rufnummer für MSN 1"));
+    QCOMPARE(table.value(1, 0), QStringLiteral("msnnba"));
+    QCOMPARE(table.value(2, 0), QString());
+    QVERIFY(calls >= 3);
+
+    // The description follows a changed key of the row being edited.
+    table.setCurrentRow(1);
+    table.findField("Name")->readOnly = false;
+    table.setValue(1, "MSNNBA");
+    QCOMPARE(table.value(1, 0), QStringLiteral("Rufnummer für MSN 1"));
+    table.cancel();
+
+    table.close();
+    calls = 0;
+    QCOMPARE(table.value(0, 0), QString());
+    QCOMPARE(calls, 0);
+}
+
+void TestListTable::appendDuringEditLeavesTheEditAlone()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    table.appendValues({"A", "1"});
+    table.append();
+    table.setValue(0, "Halb"); // the user's row, not complete
+    QSignalSpy inserted(&table, &ListTable::rowInserted);
+
+    table.appendValues({"B", "2"});
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(0).toInt(), 2);
+    QCOMPARE(table.state(), ListTable::State::Insert);
+    QCOMPARE(table.currentRow(), 1);
+    QCOMPARE(allRows(table), (QList<QStringList>{{"A", "1"}, {"Halb", ""}, {"B", "2"}}));
+
+    table.setValue(1, "7");
+    table.post();
+    QCOMPARE(allRows(table), (QList<QStringList>{{"A", "1"}, {"B", "2"}, {"Halb", "7"}}));
+}
+
+void TestListTable::directoryFixedWhileOpen()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+    QVERIFY(!messageOf([&] { table.setDirectory(QStringLiteral("/tmp")); }).isEmpty());
+    QCOMPARE(table.directory(), dir.path());
+    table.close();
+    table.setDirectory(QStringLiteral("/tmp"));
+    QCOMPARE(table.directory(), QStringLiteral("/tmp"));
+}
+
+void TestListTable::creatingFailsWithMessage()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.filePath("fehlt"));
+    QCOMPARE(messageOf([&] { table.openOrCreate(); }),
+             QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: Die Datei oder das "
+                            "Verzeichnis fehlt.")
+                 .arg(dir.filePath("fehlt/namen.DBF")));
+    QVERIFY(!table.isOpen());
+
+    // Something that is no file at the table's name is refused, not replaced.
+    QVERIFY(QDir(dir.path()).mkdir("namen.DBF"));
+    table.setDirectory(dir.path());
+    QVERIFY(messageOf([&] { table.openOrCreate(); }).contains("kann nicht geöffnet werden"));
+    QVERIFY(QFileInfo(dir.filePath("namen.DBF")).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestListTable)
+#include "tst_listtable.moc"
