@@ -36,7 +36,7 @@ void TestTraceMirror::viewFollowsTrace()
     QCOMPARE(memo.document()->blockCount(), stream.trace().lineCount());
     QVERIFY(memo.toPlainText().contains(QStringLiteral("ATNSA;2")));
 
-    // Dropping from the front: the view drops the same lines.
+    // The trace drops its oldest lines past its bounds; the view drops as many from its front.
     mirror.dropFrontLines(2);
     QVERIFY(memo.toPlainText().startsWith(QStringLiteral("ATNSA;2")));
     QCOMPARE(TraceMirror::displayText(QByteArray("a\0\x1b\x7f\xe4", 5)),
