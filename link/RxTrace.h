@@ -14,7 +14,7 @@ class RxTrace : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qsizetype kMaxLines = 200'000;
+    static constexpr qsizetype kMaxLines = 500'000;
     static constexpr qsizetype kMaxBytes = 16 * 1024 * 1024;
     static constexpr qsizetype kMaxLineLength = 1024;
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -51,6 +52,23 @@ void putLe16(char *p, uint16_t v)
 {
     p[0] = char(v & 0xFF);
     p[1] = char(v >> 8);
+}
+
+// The local date, worked out again only when the day is over: asking the time zone for every
+// appended row would cost more than the write itself.
+QDate today()
+{
+    static time_t validUntil = 0;
+    static QDate date;
+    const time_t now = ::time(nullptr);
+    if (now < validUntil && now >= validUntil - 86400)
+        return date;
+    struct tm local
+    {};
+    ::localtime_r(&now, &local);
+    date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    validUntil = now + (86400 - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec));
+    return date;
 }
 
 void putDate(char *p, const QDate &date)
@@ -163,7 +181,7 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
     QByteArray bytes(headerLength + 1, '\0');
     char *h = bytes.data();
     h[kOffVersion] = char(kVersion);
-    putDate(h + kOffDate, QDate::currentDate());
+    putDate(h + kOffDate, today());
     putLe32(h + kOffCount, 0);
     putLe16(h + kOffHeaderLength, uint16_t(headerLength));
     putLe16(h + kOffRecordLength, uint16_t(recordLength));
@@ -410,13 +428,14 @@ void DbfFile::appendRecord(const QByteArray &record)
     Q_ASSERT(record.size() == m_recordLength);
     if (m_recordCount >= uint32_t(INT_MAX - 1))
         throwMessage(QStringLiteral("Die Tabelle \"%1\" ist voll.").arg(native(m_path)));
-    QByteArray tail = record;
-    tail.append(kEndOfFile);
-    writeAt(int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength, tail.constData(),
-            size_t(tail.size()), "Das Anfügen");
+    m_appendBuffer.resize(m_recordLength + 1);
+    std::memcpy(m_appendBuffer.data(), record.constData(), size_t(m_recordLength));
+    m_appendBuffer[m_recordLength] = kEndOfFile;
+    writeAt(int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength,
+            m_appendBuffer.constData(), size_t(m_appendBuffer.size()), "Das Anfügen");
     // Date and count are neighbours in the header: one write brings both up to date.
     char update[7];
-    putDate(update, QDate::currentDate());
+    putDate(update, today());
     putLe32(update + 3, m_recordCount + 1);
     writeAt(kOffDate, update, sizeof update, "Das Anfügen");
     ++m_recordCount;

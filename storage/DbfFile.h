@@ -73,4 +73,5 @@ private:
     int m_headerLength = 0;
     int m_recordLength = 0;
     std::vector<int> m_offsets;
+    QByteArray m_appendBuffer;
 };

@@ -31,6 +31,7 @@ QString cutToSize(const QString &value, int size)
     return value.left(units);
 }
 
+constexpr uint32_t kFirstScanBlock = 32;
 constexpr uint32_t kScanBlock = 16384;
 
 } // namespace
@@ -80,7 +81,9 @@ struct ListTable::Private
         const uint32_t count = file.recordCount();
         if (scanned >= count)
             return;
-        const uint32_t n = std::min(kScanBlock, count - scanned);
+        // Blocks grow from small, so that opening a large table reads no more than a small one.
+        const uint32_t block = std::clamp<uint32_t>(scanned, kFirstScanBlock, kScanBlock);
+        const uint32_t n = std::min(block, count - scanned);
         QByteArray flags;
         if (!file.readFlags(scanned, n, flags)) {
             // The file shrank behind our back: rows past this point cannot be read.
@@ -249,6 +252,16 @@ struct ListTable::Private
             calc[size_t(index)] = cut;
         else
             putField(record, index, tableText);
+    }
+
+    void appendRecord(const QByteArray &record)
+    {
+        const bool scannedAll = scanned == file.recordCount();
+        file.appendRecord(record);
+        cachedRecord = -1;
+        // The new record is active: a complete scan stays complete without reading it back.
+        if (scannedAll)
+            ++scanned;
     }
 
     QByteArray blankRecord() const
@@ -469,15 +482,17 @@ int ListTable::currentRow() const
 
 void ListTable::setCurrentRow(int row)
 {
-    if (!isOpen())
+    // Staying on the row keeps a pending edit; only leaving it stores or drops the edit.
+    if (!isOpen() || row == d->current)
         return;
     d->moveTo(row);
-    d->atEnd = d->current < 0;
 }
 
 void ListTable::first()
 {
-    setCurrentRow(0);
+    if (!isOpen())
+        return;
+    d->moveTo(0);
 }
 
 void ListTable::next()
@@ -626,8 +641,7 @@ void ListTable::post()
         return;
     }
     d->buffer[0] = DbfFile::kActive;
-    d->file.appendRecord(d->buffer);
-    d->cachedRecord = -1;
+    d->appendRecord(d->buffer);
     const int from = d->pendingRow;
     d->pendingRow = -1;
     d->state = State::Browse;
@@ -718,8 +732,7 @@ void ListTable::appendValues(const QStringList &values)
     const int n = std::min<int>(int(values.size()), fieldCount());
     for (int i = 0; i < n; ++i)
         d->assign(record, calc, i, values[i]);
-    d->file.appendRecord(record);
-    d->cachedRecord = -1;
+    d->appendRecord(record);
     const int row = d->displayRowOf(d->storedRows() - 1);
     emit rowInserted(row);
     // A row the user is editing stays the current row: a download must not store or drop it.

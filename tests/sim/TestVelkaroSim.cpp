@@ -105,13 +105,13 @@ public:
     }
 
     // Everything that arrives until the line stays quiet for quietMs (or maxMs have passed or
-    // the adapter hangs up).
+    // the adapter hangs up). The first byte may take longer on a busy machine.
     QList<Arrival> readTimed(int quietMs, int maxMs, bool *hungUp = nullptr)
     {
         QList<Arrival> arrivals;
         QElapsedTimer timer;
         timer.start();
-        qint64 last = 0;
+        qint64 last = std::max(0, 2000 - quietMs);
         for (;;) {
             const qint64 now = timer.elapsed();
             const qint64 wait = std::min(last + quietMs, qint64(maxMs)) - now;

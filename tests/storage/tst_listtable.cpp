@@ -1,6 +1,7 @@
 #include "StorageTestUtil.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +76,7 @@ private slots:
     void calculatedFieldOnlyWhileOpen();
     void appendDuringEditLeavesTheEditAlone();
     void directoryFixedWhileOpen();
+    void creatingFailsWithMessage();
 };
 
 void TestListTable::createsEmptyTablesWithTheLayout()
@@ -682,6 +684,25 @@ void TestListTable::directoryFixedWhileOpen()
     table.close();
     table.setDirectory(QStringLiteral("/tmp"));
     QCOMPARE(table.directory(), QStringLiteral("/tmp"));
+}
+
+void TestListTable::creatingFailsWithMessage()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.filePath("fehlt"));
+    QCOMPARE(messageOf([&] { table.openOrCreate(); }),
+             QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: Die Datei oder das "
+                            "Verzeichnis fehlt.")
+                 .arg(dir.filePath("fehlt/namen.DBF")));
+    QVERIFY(!table.isOpen());
+
+    // Something that is no file at the table's name is refused, not replaced.
+    QVERIFY(QDir(dir.path()).mkdir("namen.DBF"));
+    table.setDirectory(dir.path());
+    QVERIFY(messageOf([&] { table.openOrCreate(); }).contains("kann nicht geöffnet werden"));
+    QVERIFY(QFileInfo(dir.filePath("namen.DBF")).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestListTable)

@@ -22,7 +22,10 @@ namespace {
 
 using Clock = PacedOutput::Clock;
 
-// How long a hang-up waits for the PC to read what was sent before it.
+// A hang-up waits for the PC to read what was sent before it: at least kHangupDelay, since the
+// kernel hands bytes written to the master on to the slave's queue a little later; then until
+// that queue is empty, or kHangupGrace at most.
+constexpr std::chrono::milliseconds kHangupDelay{200};
 constexpr std::chrono::seconds kHangupGrace{2};
 
 EntryList loadList(const std::string &path, EntryList (*sample)())
@@ -88,7 +91,8 @@ int run(const SimOptions &options)
     std::optional<Clock::time_point> hangupSince;
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (hangupSince && (pty.unread() == 0 || now - *hangupSince > kHangupGrace)) {
+        if (hangupSince && now - *hangupSince >= kHangupDelay &&
+            (pty.unread() == 0 || now - *hangupSince > kHangupGrace)) {
             // Unplugged: the PC's open port goes dead and what was still to be sent is lost.
             // Plugged in again: a fresh pair under the same name.
             hangupSince.reset();

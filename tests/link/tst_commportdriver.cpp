@@ -1,0 +1,355 @@
+#include "PtyPair.h"
+#include "link/ComDrv32.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+
+class TestCommPortDriver : public QObject
+{
+    Q_OBJECT
+private slots:
+    void devicePath_data();
+    void devicePath();
+    void lineSettings();
+    void bytesOutExactlyAsSent();
+    void bytesInOneBlockPerPoll();
+    void receiverIsNotReEntered();
+    void drainModel_data();
+    void drainModel();
+    void sendWaitsForRoomAndGivesUpWithoutProgress();
+    void closedPort();
+    void failedOpen_data();
+    void failedOpen();
+    void otherSideClosesWhileSendWaits();
+    void otherSideClosesWhileIdle();
+};
+
+void TestCommPortDriver::devicePath_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("COM1 without file") << 1 << QStringList{} << "/dev/ttyS0";
+    QTest::newRow("COM4 without file") << 4 << QStringList{} << "/dev/ttyS3";
+    QTest::newRow("COM2 file present") << 2 << QStringList{"COM2"} << "@/COM2";
+    QTest::newRow("other COM file only") << 3 << QStringList{"COM2"} << "/dev/ttyS2";
+    QTest::newRow("dangling link still names the device") << 2 << QStringList{"->COM2"} << "@/COM2";
+    QTest::newRow("257 wraps to COM1") << 257 << QStringList{} << "/dev/ttyS0";
+    QTest::newRow("258 wraps to the COM2 file") << 258 << QStringList{"COM2"} << "@/COM2";
+    QTest::newRow("0 wraps to the last") << 0 << QStringList{} << "/dev/ttyS255";
+    QTest::newRow("negative") << -1 << QStringList{} << "/dev/ttyS254";
+    QTest::newRow("lowest int") << std::numeric_limits<int>::min() << QStringList{}
+                                << "/dev/ttyS255";
+}
+
+void TestCommPortDriver::devicePath()
+{
+    QFETCH(int, port);
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    for (const QString &file : files) {
+        if (file.startsWith(u"->")) {
+            QVERIFY(
+                QFile::link(dir.filePath(QStringLiteral("missing")), dir.filePath(file.mid(2))));
+        } else {
+            QFile f(dir.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+    }
+    expected.replace(u'@', dir.path());
+    QCOMPARE(TCommPortDriver::devicePath(port, dir.path()), expected);
+}
+
+void TestCommPortDriver::lineSettings()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    // Something waiting in the queue before the open is discarded by it.
+    QVERIFY(pty.write("stale"));
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+    QVERIFY(port.Connected());
+    QCOMPARE(port.OutputRoom(), qint16(2048));
+
+    termios tio{};
+    QCOMPARE(::tcgetattr(pty.slave, &tio), 0);
+    QCOMPARE(::cfgetospeed(&tio), speed_t(B2400));
+    QCOMPARE(::cfgetispeed(&tio), speed_t(B2400));
+    QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QCOMPARE(tio.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
+    QCOMPARE(tio.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK),
+             tcflag_t(0));
+    QCOMPARE(tio.c_oflag & OPOST, tcflag_t(0));
+    QCOMPARE(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));
+
+    int lines = 0;
+    if (::ioctl(pty.slave, TIOCMGET, &lines) == 0) {
+        QCOMPARE(lines & TIOCM_DTR, TIOCM_DTR);
+        QCOMPARE(lines & TIOCM_RTS, TIOCM_RTS);
+    }
+
+    int waiting = -1;
+    QCOMPARE(::ioctl(pty.slave, FIONREAD, &waiting), 0);
+    QCOMPARE(waiting, 0);
+}
+
+void TestCommPortDriver::bytesOutExactlyAsSent()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    QVERIFY(port.SendText("AT\r"));
+    QVERIFY(port.SendText("ATNSOtto,0301234\r"));
+    QVERIFY(port.SendText(all));
+    QCOMPARE(pty.readAll(), "AT\rATNSOtto,0301234\r" + all);
+}
+
+void TestCommPortDriver::bytesInOneBlockPerPoll()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+    QSignalSpy spy(&port, &TCommPortDriver::ReceiveData);
+
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    QVERIFY(pty.write(all));
+    QTRY_COMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toByteArray(), all);
+
+    // More than a poll's share arrives as 2048 bytes, then the rest.
+    QByteArray big;
+    for (int i = 0; i < 3000; ++i)
+        big += char('a' + i % 26);
+    QVERIFY(pty.write(big));
+    QTRY_COMPARE(spy.size(), 3);
+    QCOMPARE(spy.at(1).at(0).toByteArray(), big.left(2048));
+    QCOMPARE(spy.at(2).at(0).toByteArray(), big.mid(2048));
+
+    port.ClosePort();
+    QVERIFY(pty.write("late"));
+    QTest::qWait(150);
+    QCOMPARE(spy.size(), 3);
+}
+
+void TestCommPortDriver::receiverIsNotReEntered()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+
+    int depth = 0;
+    int maxDepth = 0;
+    QByteArray received;
+    connect(&port, &TCommPortDriver::ReceiveData, this, [&](const QByteArray &block) {
+        maxDepth = std::max(maxDepth, ++depth);
+        received += block;
+        if (block == "first") {
+            // A message box from inside the handler: bytes arrive during its event loop.
+            QVERIFY(pty.write("second"));
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        --depth;
+    });
+    QVERIFY(pty.write("first"));
+    QTRY_COMPARE(received, QByteArray("firstsecond"));
+    QCOMPARE(maxDepth, 1);
+}
+
+void TestCommPortDriver::drainModel_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<int>("room");
+
+    QTest::newRow("nothing written") << 0 << qint64(0) << 2048;
+    QTest::newRow("17 bytes, at once") << 17 << qint64(0) << 2031;
+    QTest::newRow("240 bytes, half a second") << 240 << qint64(500) << 1928;
+    QTest::newRow("240 bytes, a second") << 240 << qint64(1000) << 2048;
+    QTest::newRow("a byte drains in about 4 ms") << 1 << qint64(4) << 2047;
+    QTest::newRow("a byte after 5 ms") << 1 << qint64(5) << 2048;
+    QTest::newRow("full queue, at once") << 2048 << qint64(0) << 0;
+    QTest::newRow("full queue, 8533 ms") << 2048 << qint64(8533) << 2047;
+    QTest::newRow("full queue, 8534 ms") << 2048 << qint64(8534) << 2048;
+    QTest::newRow("full queue, long after") << 2048 << qint64(60000) << 2048;
+}
+
+void TestCommPortDriver::drainModel()
+{
+    QFETCH(int, written);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(int, room);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    qint64 clock = 1000;
+    TCommPortDriver port;
+    port.setClock([&] { return clock; });
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+
+    QVERIFY(port.SendText(QByteArray(written, 'x')));
+    clock += elapsedMs;
+    QCOMPARE(int(port.OutputRoom()), room);
+    QCOMPARE(pty.readAll().size(), written);
+}
+
+void TestCommPortDriver::sendWaitsForRoomAndGivesUpWithoutProgress()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    // A clock that moves with every reading: time passes only while the driver looks at it.
+    qint64 clock = 0;
+    qint64 step = 1;
+    TCommPortDriver port;
+    port.setClock([&] { return clock += step; });
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+
+    // More than the queue holds: the send waits until the line has taken the rest.
+    QVERIFY(port.SendText(QByteArray(2100, 'a')));
+    QCOMPARE(pty.readAll(), QByteArray(2100, 'a'));
+    QVERIFY(port.OutputRoom() < 2048 - 1900);
+
+    // Nobody reads the other side: once its buffers are full the device takes nothing more, and
+    // the send gives up after 500 ms without progress, the rest of the text lost.
+    step = 100;
+    QByteArray text;
+    for (int i = 0; i < 1024 * 1024; ++i)
+        text += char('a' + i % 26);
+    QVERIFY(!port.SendText(text));
+    QVERIFY(port.Connected());
+    const QByteArray arrived = pty.readAll();
+    QVERIFY(arrived.size() > 2048);
+    QVERIFY(arrived.size() < text.size());
+    QVERIFY(text.startsWith(arrived));
+
+    QVERIFY(port.SendText("AT\r"));
+    QCOMPARE(pty.readAll(), QByteArray("AT\r"));
+}
+
+void TestCommPortDriver::closedPort()
+{
+    TCommPortDriver port;
+    QCOMPARE(port.OutputRoom(), qint16(-1));
+    QVERIFY(!port.SendText("AT\r"));
+    port.ClosePort();
+    QCOMPARE(port.OutputRoom(), qint16(-1));
+    QCOMPARE(quint16(port.OutputRoom()), quint16(65535));
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+    QVERIFY(port.SendText(QByteArray(100, 'x')));
+    port.ClosePort();
+    QCOMPARE(port.OutputRoom(), qint16(-1));
+    QVERIFY(!port.SendText("AT\r"));
+    QCOMPARE(pty.readAll(), QByteArray(100, 'x'));
+}
+
+void TestCommPortDriver::failedOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("dangling link") << "link";
+    QTest::newRow("regular file") << "file";
+    QTest::newRow("directory") << "dir";
+}
+
+void TestCommPortDriver::failedOpen()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString com = dir.filePath(QStringLiteral("COM3"));
+    if (kind == u"link") {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), com));
+    } else if (kind == u"file") {
+        QFile f(com);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("COM3")));
+    }
+
+    TCommPortDriver port;
+    port.setDeviceDirectory(dir.path());
+    QSignalSpy spy(&port, &TCommPortDriver::ReceiveData);
+    QVERIFY(!port.OpenPort(3));
+    QVERIFY(!port.Connected());
+    QCOMPARE(port.OutputRoom(), qint16(2048));
+    QVERIFY(!port.SendText("AT\r"));
+    QCOMPARE(port.OutputRoom(), qint16(2048));
+    if (kind == u"file")
+        QCOMPARE(QFileInfo(com).size(), 0);
+    QTest::qWait(120);
+    QCOMPARE(spy.size(), 0);
+    port.ClosePort();
+    QCOMPARE(port.OutputRoom(), qint16(-1));
+}
+
+void TestCommPortDriver::otherSideClosesWhileSendWaits()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    ::close(pty.slave);
+    pty.slave = -1;
+    // Time stands still: the send can only end by noticing the hang-up.
+    TCommPortDriver port;
+    port.setClock([] { return qint64(0); });
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+
+    std::thread adapter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pty.closeMaster();
+    });
+    const bool sent = port.SendText(QByteArray(3000, 'x'));
+    adapter.join();
+    QVERIFY(!sent);
+    QVERIFY(!port.Connected());
+    QCOMPARE(port.OutputRoom(), qint16(2048));
+    QVERIFY(!port.SendText("AT\r"));
+}
+
+void TestCommPortDriver::otherSideClosesWhileIdle()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    ::close(pty.slave);
+    pty.slave = -1;
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+    QSignalSpy spy(&port, &TCommPortDriver::ReceiveData);
+    pty.closeMaster();
+    QTRY_VERIFY(!port.Connected());
+    QCOMPARE(port.OutputRoom(), qint16(2048));
+    QVERIFY(!port.SendText("AT\r"));
+    QCOMPARE(spy.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestCommPortDriver)
+#include "tst_commportdriver.moc"

@@ -1,0 +1,264 @@
+#include "PtyPair.h"
+#include "controls/Gauge95.h"
+#include "link/ComDrv32.h"
+#include "link/UploadPacer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+
+using Kind = AdapterProtocol::Kind;
+using Rows = QList<QPair<QString, QString>>;
+Q_DECLARE_METATYPE(AdapterProtocol::Kind)
+
+namespace {
+
+// The output queue as a script of readings: where the real queue cannot be made to read a
+// chosen number at a chosen moment. Every reading and every send goes to one log.
+struct ScriptedPort
+{
+    QList<qint16> rooms;
+    qsizetype next = 0;
+    QStringList log;
+
+    UploadPacer::Port port()
+    {
+        return {[this] {
+                    const qint16 room = rooms.at(std::min(next, rooms.size() - 1));
+                    ++next;
+                    log += QStringLiteral("room %1").arg(quint16(room));
+                    return room;
+                },
+                [this](QByteArrayView text) {
+                    log += QStringLiteral("send ") + QString::fromLatin1(text.toByteArray());
+                    return true;
+                }};
+    }
+};
+
+UploadPacer::NextRow rowsOf(const Rows &rows)
+{
+    return [rows, at = qsizetype(0)](QString &key, QString &value) mutable {
+        if (at >= rows.size())
+            return false;
+        key = rows.at(at).first;
+        value = rows.at(at).second;
+        ++at;
+        return true;
+    };
+}
+
+QByteArray unconverted(const QString &text, qsizetype limit)
+{
+    return text.left(limit).toLatin1();
+}
+
+QString cursorState()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    if (!cursor)
+        return QStringLiteral("default");
+    return cursor->shape() == Qt::WaitCursor ? QStringLiteral("hourglass")
+                                             : QStringLiteral("other");
+}
+
+} // namespace
+
+class TestUploadPacer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { UploadPacer::setDefaultCursor(); }
+    void upload_data();
+    void upload();
+    void ticks_data();
+    void ticks();
+    void stackedUploadsEndWithDefaultCursor();
+    void realPortDrains();
+};
+
+void TestUploadPacer::upload_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QList<qint16>>("rooms");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("gaugeMin");
+
+    QTest::newRow("names fit the queue")
+        << Kind::NameList << Rows{{"Otto", "0301234"}} << QList<qint16>{2048, 2031}
+        << QStringList{"send AT\r", "send ATNC\r", "room 2048", "send ATNSOtto,0301234\r",
+                       "room 2031"}
+        << 2031;
+    QTest::newRow("names wait for 44 bytes before each record line")
+        << Kind::NameList << Rows{{"A", "1"}, {"B", "2"}}
+        << QList<qint16>{10, 20, 43, 44, 100, 1900}
+        << QStringList{"send AT\r", "send ATNC\r",    "room 10",  "room 20",        "room 43",
+                       "room 44",   "send ATNSA,1\r", "room 100", "send ATNSB,2\r", "room 1900"}
+        << 1900;
+    QTest::newRow("empty name list")
+        << Kind::NameList << Rows{} << QList<qint16>{2044}
+        << QStringList{"send AT\r", "send ATNC\r", "room 2044"} << 2044;
+    QTest::newRow("configuration, closing line unpaced")
+        << Kind::Configuration << Rows{{"K", "V"}} << QList<qint16>{0, 50, 2000}
+        << QStringList{"send AT\r",      "room 0",     "room 50",
+                       "send ATPSK,V\r", "send ATR\r", "room 2000"}
+        << 2000;
+    QTest::newRow("empty configuration")
+        << Kind::Configuration << Rows{} << QList<qint16>{2040}
+        << QStringList{"send AT\r", "send ATR\r", "room 2040"} << 2040;
+    QTest::newRow("closed port reads 65535 and passes")
+        << Kind::NameList << Rows{{"A", "1"}} << QList<qint16>{-1}
+        << QStringList{"send AT\r", "send ATNC\r", "room 65535", "send ATNSA,1\r", "room 65535"}
+        << 65535;
+}
+
+void TestUploadPacer::upload()
+{
+    QFETCH(Kind, kind);
+    QFETCH(Rows, rows);
+    QFETCH(QList<qint16>, rooms);
+    QFETCH(QStringList, log);
+    QFETCH(int, gaugeMin);
+
+    QWidget panel;
+    TGauge95 gauge(&panel);
+    ScriptedPort script;
+    script.rooms = rooms;
+    UploadPacer pacer(script.port(), &gauge);
+    QCOMPARE(gauge.maxValue(), 2048);
+    QVERIFY(gauge.isHidden());
+    QCOMPARE(cursorState(), QStringLiteral("default"));
+
+    pacer.upload(kind, rowsOf(rows), unconverted);
+    QCOMPARE(script.log, log);
+    QCOMPARE(gauge.minValue(), gaugeMin);
+    QVERIFY(pacer.timer()->isActive());
+    QCOMPARE(pacer.timer()->interval(), 100);
+    QVERIFY2(gauge.isHidden(), "the first tick shows the gauge, not the upload");
+    QCOMPARE(cursorState(), QStringLiteral("hourglass"));
+}
+
+void TestUploadPacer::ticks_data()
+{
+    // Each tick reads the room three times: gauge value, whether the timer goes on, whether the
+    // gauge shows. Readings, then per tick: value, timer, shown, cursor.
+    QTest::addColumn<QList<qint16>>("rooms");
+    QTest::addColumn<QStringList>("states");
+
+    QTest::newRow("fills, then empty queue ends the display")
+        << QList<qint16>{1200, 1200, 1200, 1800, 1800, 1800, 2048, 2048, 2048}
+        << QStringList{"1200 on shown hourglass", "1800 on shown hourglass",
+                       "2048 off hidden default"};
+    QTest::newRow("empty on the first tick: never shown")
+        << QList<qint16>{2048, 2048, 2048} << QStringList{"2048 off hidden default"};
+    QTest::newRow("queue empties between the readings")
+        << QList<qint16>{1500, 1500, 2048} << QStringList{"1500 on hidden default"};
+    QTest::newRow("timer stops, gauge still shown")
+        << QList<qint16>{1900, 2048, 1950} << QStringList{"1900 off shown hourglass"};
+    QTest::newRow("closed port keeps ticking unseen")
+        << QList<qint16>{-1, -1, -1, -1, -1, -1}
+        << QStringList{"2048 on shown hourglass", "2048 on shown hourglass"};
+}
+
+void TestUploadPacer::ticks()
+{
+    QFETCH(QList<qint16>, rooms);
+    QFETCH(QStringList, states);
+
+    QWidget panel;
+    TGauge95 gauge(&panel);
+    ScriptedPort script;
+    script.rooms = {1000};
+    UploadPacer pacer(script.port(), &gauge);
+    pacer.beginUpload();
+    pacer.startProgress();
+    QCOMPARE(gauge.minValue(), 1000);
+    QCOMPARE(gauge.currValue(), 1000);
+
+    script.rooms += rooms;
+    QStringList seen;
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        pacer.tick();
+        seen += QStringLiteral("%1 %2 %3 %4")
+                    .arg(gauge.currValue())
+                    .arg(pacer.timer()->isActive() ? "on" : "off")
+                    .arg(gauge.isHidden() ? "hidden" : "shown")
+                    .arg(cursorState());
+    }
+    QCOMPARE(seen, states);
+    QCOMPARE(script.next, rooms.size() + 1);
+}
+
+void TestUploadPacer::stackedUploadsEndWithDefaultCursor()
+{
+    QWidget panel;
+    TGauge95 gauge(&panel);
+    ScriptedPort script;
+    script.rooms = {1000, 1000, 2048};
+    UploadPacer pacer(script.port(), &gauge);
+    QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
+    pacer.upload(Kind::NameList, rowsOf({}), unconverted);
+    pacer.upload(Kind::NameList, rowsOf({}), unconverted);
+    QCOMPARE(gauge.minValue(), 1000);
+    QCOMPARE(cursorState(), QStringLiteral("hourglass"));
+    pacer.tick();
+    QCOMPARE(cursorState(), QStringLiteral("default"));
+}
+
+void TestUploadPacer::realPortDrains()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    // The line runs ten times faster than 2400 baud, so the test takes a second, not sixteen.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    TCommPortDriver port;
+    port.setClock([&] { return elapsed.elapsed() * 10; });
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+
+    QWidget panel;
+    panel.resize(319, 23);
+    TGauge95 gauge(&panel);
+    gauge.setAlign(TGauge95::Align::Client);
+    panel.show();
+    UploadPacer pacer(&port, &gauge);
+
+    Rows rows;
+    QByteArray expected = "AT\rATNC\r";
+    for (int i = 0; i < 300; ++i) {
+        rows += {QStringLiteral("Name%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("0301234")};
+        expected += "ATNSName" + QByteArray::number(i).rightJustified(3, '0') + ",0301234\r";
+    }
+    QVERIFY(expected.size() > 2 * 2048);
+    pacer.upload(Kind::NameList, rowsOf(rows), unconverted);
+    // Returns once the last line is queued: what is still to go fits into the queue.
+    QVERIFY(gauge.minValue() < 2048);
+    QCOMPARE(cursorState(), QStringLiteral("hourglass"));
+    QCOMPARE(pty.readAll(), expected);
+
+    QTRY_VERIFY(!gauge.isHidden());
+    QCOMPARE(cursorState(), QStringLiteral("hourglass"));
+    QTRY_VERIFY_WITH_TIMEOUT(gauge.isHidden(), 10000);
+    QCOMPARE(gauge.currValue(), 2048);
+    QVERIFY(!pacer.timer()->isActive());
+    QCOMPARE(cursorState(), QStringLiteral("default"));
+
+    // The window closes while the queue drains: the closed port reads 65535 and the timer ticks
+    // on unseen until the port is open again and a tick finds the queue empty.
+    pacer.upload(Kind::NameList, rowsOf(rows.mid(0, 50)), unconverted);
+    port.ClosePort();
+    UploadPacer::setDefaultCursor();
+    pacer.tick();
+    pacer.tick();
+    QVERIFY(pacer.timer()->isActive());
+    QVERIFY(port.OpenPort(2));
+    QTRY_VERIFY(!pacer.timer()->isActive());
+    QVERIFY(gauge.isHidden());
+    QCOMPARE(cursorState(), QStringLiteral("default"));
+}
+
+QTEST_MAIN(TestUploadPacer)
+#include "tst_uploadpacer.moc"
