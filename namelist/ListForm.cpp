@@ -139,6 +139,19 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
         PanelStatus->setText(QLatin1Char(' ') + QString::number(count) + m_design.statusSuffix);
     });
     m_traceMirror = new TraceMirror(MemoRx, this);
+    // The adapter speaks the table's code page: show its umlauts as such, control bytes as
+    // their symbols.
+    m_traceMirror->setDisplay([this](const QByteArray &line) {
+        QString text = TraceMirror::displayText(line);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (uchar(line[i]) < 0x80)
+                continue;
+            const QString character = TableNamen->tableToScreenText(line.mid(i, 1));
+            if (character.size() == 1)
+                text[i] = character.front();
+        }
+        return text;
+    });
     m_traceMirror->follow(&m_stream->trace());
 
     m_pacer = new UploadPacer(CommPortDriver, Gauge95Status, this);

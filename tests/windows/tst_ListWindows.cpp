@@ -238,9 +238,9 @@ void ListWindowsTest::refusedEntryNeitherReentersNorClosesThePort()
 void ListWindowsTest::linesOutsideADownloadOnlyReachTheTrace()
 {
     auto *form = open<TFormNamen>();
-    receive({"ATNSA;1\rOK\r"});
+    receive({"ATNSM\x81ller;1\rOK\r"});
     auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
-    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("ATNSA;1\nOK\n"));
+    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("ATNSMüller;1\nOK\n"));
     QCOMPARE(rows(), Rows{});
     QCOMPARE(form->statusText(), QString());
 }
