@@ -1,0 +1,141 @@
+"""A real X desktop for the acceptance suite: Xvfb with the openbox window manager, and the
+program under test copied into a program directory of its own, driven by xdotool."""
+
+import os
+import pwd
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, **kwargs)
+
+
+def wait_until(predicate, timeout=10.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return value
+        time.sleep(interval)
+
+
+class Desktop:
+    """Xvfb plus openbox on a display of their own; every X client gets this environment."""
+
+    def __init__(self, width=1024, height=768):
+        self.runtime = tempfile.mkdtemp(prefix="velkaro-xdg-")
+        os.chmod(self.runtime, 0o700)
+        read_fd, write_fd = os.pipe()
+        # -ac: clients of another user (the write-protection case) may connect too.
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-ac"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime,
+                        QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+        self.env.pop("QT_QPA_PLATFORMTHEME", None)
+        self.openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        wait_until(lambda: "Openbox" in self.x(["xwininfo", "-root", "-children"]), 10)
+
+    def close(self):
+        for proc in (self.openbox, self.xvfb):
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def x(self, args):
+        return run(args, env=self.env).stdout
+
+    def key(self, *keys):
+        """Presses keys as a user would, into whatever window has the focus."""
+        for k in keys:
+            run(["xdotool", "key", "--clearmodifiers", k], env=self.env)
+            time.sleep(0.15)
+
+    def type(self, text):
+        run(["xdotool", "type", "--delay", "40", text], env=self.env)
+        time.sleep(0.2)
+
+    def windows(self, title):
+        """Visible windows whose name is exactly `title`."""
+        out = self.x(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"])
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, title, timeout=10.0):
+        found = wait_until(lambda: self.windows(title), timeout)
+        return found[0] if found else None
+
+    def wait_gone(self, title, timeout=10.0):
+        return wait_until(lambda: not self.windows(title), timeout)
+
+    def active_window_name(self):
+        return self.x(["xdotool", "getactivewindow", "getwindowname"]).strip()
+
+    def wait_active(self, title, timeout=10.0):
+        return wait_until(lambda: self.active_window_name() == title, timeout)
+
+    def geometry(self, window):
+        """Client area of a window: (x, y, width, height) on the screen."""
+        out = self.x(["xwininfo", "-id", str(window)])
+        values = {}
+        for line in out.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    values[key] = int(line.split(":")[1])
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                values["Width"], values["Height"])
+
+    def is_viewable(self, window):
+        return "IsViewable" in self.x(["xwininfo", "-id", str(window)])
+
+    def minimise(self, window):
+        run(["xdotool", "windowminimize", "--sync", str(window)], env=self.env)
+
+    def screenshot(self, window, path):
+        run(["import", "-window", str(window), path], env=self.env)
+        return path
+
+    @staticmethod
+    def picture_has_content(path):
+        """Neither blank nor black: the picture's grey levels vary."""
+        out = run(["convert", path, "-colorspace", "Gray", "-format",
+                   "%[fx:standard_deviation] %[fx:mean]", "info:"]).stdout.split()
+        if len(out) != 2:
+            return False
+        deviation, mean = float(out[0]), float(out[1])
+        return deviation > 0.02 and 0.02 < mean < 0.98
+
+
+class ProgramDir:
+    """Velkaro copied into a directory of its own, as it is installed: its files live beside it."""
+
+    def __init__(self, velkaro, owner=None):
+        self.path = tempfile.mkdtemp(prefix="velkaro-prog-")
+        os.chmod(self.path, 0o755)
+        self.program = os.path.join(self.path, "velkaro")
+        shutil.copy2(velkaro, self.program)
+        if owner:
+            entry = pwd.getpwnam(owner)
+            os.chown(self.path, entry.pw_uid, entry.pw_gid)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def close(self):
+        shutil.rmtree(self.path, ignore_errors=True)
