@@ -5,6 +5,10 @@
 #include "shell/F_info.h"
 #include "shell/F_option.h"
 #include "shell/SingleInstance.h"
+#include "shell/icons/velkaro.xpm"
+
+#include <QIcon>
+#include <QPixmap>
 
 #include <exception>
 #include <memory>
@@ -17,6 +21,7 @@ int main(int argc, char *argv[])
         return 0;
 
     Application app(argc, argv);
+    app.setWindowIcon(QIcon(QPixmap(velkaro_icon)));
     SingleInstance instance;
     instance.listen();
 
