@@ -101,8 +101,26 @@ class Desktop:
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
                 values["Width"], values["Height"])
 
+    def outer_geometry(self, window):
+        """Place and size with the window manager's frame, as the user sees the window."""
+        out = self.x(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"])
+        left, right, top, bottom = 0, 0, 0, 0
+        if "=" in out:
+            left, right, top, bottom = [int(v) for v in out.split("=")[1].split(",")]
+        x, y, width, height = self.geometry(window)
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def outer_size(self, window):
+        return self.outer_geometry(window)[2:]
+
     def is_viewable(self, window):
         return "IsViewable" in self.x(["xwininfo", "-id", str(window)])
+
+    def point_at(self, window):
+        """Puts the mouse pointer in the middle of a window."""
+        x, y, width, height = self.geometry(window)
+        run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
+            env=self.env)
 
     def minimise(self, window):
         run(["xdotool", "windowminimize", "--sync", str(window)], env=self.env)

@@ -6,6 +6,8 @@ adapter on a real pseudo-terminal."""
 import argparse
 import os
 import pwd
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -13,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, ProgramDir, wait_until  # noqa: E402
+from desktop import Desktop, ProgramDir, run, wait_until  # noqa: E402
 
 ARGS = None
 MAIN = "Velkaro - Hauptmenü"
@@ -22,6 +24,65 @@ NAMES = "Namen bearbeiten"
 CONFIG = "Konfiguration bearbeiten"
 ABOUT = "Informationen über Velkaro"
 ERROR = "Zidaz 30 Oruderiduz"
+
+# Outer sizes, frame included, as the windows are laid out.
+SIZES = {MAIN: (249, 260), OPTIONS: (256, 260), NAMES: (329, 470), CONFIG: (399, 470)}
+ABOUT_CLIENT = (383, 331)
+
+
+def table_rows(path):
+    """The rows of a table file, read on their own: (name, telefon) bytes of every live record."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return []
+    if len(data) < 32:
+        return []
+    count, header, record = struct.unpack_from("<IHH", data, 4)
+    rows = []
+    for i in range(count):
+        rec = data[header + i * record: header + (i + 1) * record]
+        if len(rec) < 41 or rec[:1] == b"*":
+            continue
+        rows.append((rec[1:21].rstrip(b" "), rec[21:41].rstrip(b" ")))
+    return rows
+
+
+def entry_file(path):
+    with open(path, "rb") as f:
+        return [tuple(line.split(b",", 1)) for line in f.read().split(b"\n") if line]
+
+
+class Adapter:
+    """The simulated phone adapter on COM2 of the program directory."""
+
+    def __init__(self, directory, *extra):
+        self.names = os.path.join(directory, "sim-namen.txt")
+        self.config = os.path.join(directory, "sim-konfig.txt")
+        self.proc = subprocess.Popen(
+            [ARGS.sim, "--dir", directory, "--port", "2", "--pace", "2400", "--names", self.names,
+             "--config", self.config, *extra], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.ready()
+
+    def ready(self):
+        line = self.proc.stdout.readline()
+        if not line.startswith(b"ready "):
+            raise RuntimeError("the simulated adapter did not start")
+        return time.monotonic()
+
+    def saved(self, path):
+        """Asks the adapter to save its lists and reads one of them back."""
+        if os.path.exists(path):
+            os.remove(path)
+        self.proc.send_signal(signal.SIGUSR1)
+        wait_until(lambda: os.path.exists(path), 5)
+        return entry_file(path)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+        self.proc.stdout.close()
 
 
 class VelkaroCase(unittest.TestCase):
@@ -38,6 +99,8 @@ class VelkaroCase(unittest.TestCase):
     def setUp(self):
         self.prog = ProgramDir(ARGS.velkaro)
         self.procs = []
+        self.adapters = []
+        self.runtimes = []
 
     def tearDown(self):
         for proc in self.procs:
@@ -48,8 +111,19 @@ class VelkaroCase(unittest.TestCase):
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
+            proc.stdout.close()
+            proc.stderr.close()
+        for adapter in self.adapters:
+            adapter.close()
         self.desktop.wait_gone(MAIN, 5)
+        for runtime in self.runtimes:
+            subprocess.run(["rm", "-rf", runtime])
         self.prog.close()
+
+    def adapter(self, *extra):
+        adapter = Adapter(self.prog.path, *extra)
+        self.adapters.append(adapter)
+        return adapter
 
     def start(self, user=None):
         args = [self.prog.program]
@@ -57,6 +131,7 @@ class VelkaroCase(unittest.TestCase):
         if user:
             entry = pwd.getpwnam(user)
             runtime = tempfile.mkdtemp(prefix="velkaro-xdg-" + user + "-")
+            self.runtimes.append(runtime)
             os.chown(runtime, entry.pw_uid, entry.pw_gid)
             env = dict(env, XDG_RUNTIME_DIR=runtime, HOME=runtime)
             args = ["setpriv", "--reuid", str(entry.pw_uid), "--regid", str(entry.pw_gid),
@@ -76,7 +151,7 @@ class VelkaroCase(unittest.TestCase):
         self.desktop.key(key)
         window = self.desktop.wait_window(title)
         self.assertIsNotNone(window, f"{key} did not open {title}")
-        self.assertTrue(self.desktop.wait_active(title))
+        self.assertTrue(self.desktop.wait_active(title), f"{title} did not get the focus")
         return window
 
     def close_with(self, key, title):
@@ -88,7 +163,11 @@ class VelkaroCase(unittest.TestCase):
         self.desktop.screenshot(window, path)
         self.assertTrue(Desktop.picture_has_content(path), f"{path} is blank or black")
 
+    def cursor(self):
+        return run([ARGS.cursor], env=self.desktop.env).stdout.strip()
+
     def end(self, proc):
+        self.assertTrue(self.desktop.wait_active(MAIN))
         self.desktop.key("alt+s")
         self.assertEqual(proc.wait(10), 0)
 
@@ -96,23 +175,21 @@ class VelkaroCase(unittest.TestCase):
 class MainMenuTest(VelkaroCase):
     def test_main_menu_caption_and_geometry(self):
         proc, window = self.start_main()
-        x, y, width, height = self.desktop.geometry(window)
-        self.assertEqual((width, height), (ARGS.main_width, ARGS.main_height))
+        self.assertEqual(self.desktop.outer_geometry(window), (320, 146) + SIZES[MAIN])
         self.screenshot(window, "hauptmenue")
         self.end(proc)
 
     def test_every_accelerator_opens_its_window(self):
         proc, _ = self.start_main()
-        cases = [
-            ("alt+o", OPTIONS, "alt+a", (ARGS.options_width, ARGS.options_height)),
-            ("alt+i", ABOUT, "Return", (383, 331)),
-            ("alt+n", NAMES, "alt+s", (ARGS.names_width, ARGS.names_height)),
-            ("alt+k", CONFIG, "alt+s", (ARGS.config_width, ARGS.config_height)),
-        ]
-        for key, title, closer, size in cases:
+        cases = [("alt+o", OPTIONS, "alt+a"), ("alt+i", ABOUT, "Return"),
+                 ("alt+n", NAMES, "alt+s"), ("alt+k", CONFIG, "alt+s")]
+        for key, title, closer in cases:
             with self.subTest(window=title):
                 window = self.open_with(key, title)
-                self.assertEqual(self.desktop.geometry(window)[2:], size)
+                if title == ABOUT:
+                    self.assertEqual(self.desktop.geometry(window)[2:], ABOUT_CLIENT)
+                else:
+                    self.assertEqual(self.desktop.outer_size(window), SIZES[title])
                 self.screenshot(window, {OPTIONS: "optionen", ABOUT: "info", NAMES: "namen_leer",
                                          CONFIG: "konfig_leer"}[title])
                 self.desktop.key("Escape")
@@ -159,6 +236,92 @@ class SingleInstanceTest(VelkaroCase):
         self.end(proc)
 
 
+class ListWindowTest(VelkaroCase):
+    def test_name_list_download_edit_upload(self):
+        adapter = self.adapter()
+        proc, _ = self.start_main()
+        window = self.open_with("alt+n", NAMES)
+        namen = self.prog.file("namen.DBF")
+        self.desktop.key("alt+t")
+        self.assertTrue(wait_until(lambda: len(table_rows(namen)) >= 30, 15),
+                        "the download did not arrive")
+        self.screenshot(window, "namen")
+
+        # Into the grid, which follows the download to its last row; up to the first cell, whose
+        # name is typed anew and stored by leaving the row.
+        self.desktop.key("Tab", "Tab", "ctrl+Home")
+        self.desktop.type("Zentrale Nord")
+        self.desktop.key("Return", "Down")
+        self.assertTrue(wait_until(lambda: table_rows(namen)[0][0] == b"Zentrale Nord", 5),
+                        table_rows(namen)[:2] + table_rows(namen)[-2:])
+
+        self.desktop.key("alt+p")
+        time.sleep(0.5)
+        self.screenshot(window, "namen_upload")
+        self.desktop.point_at(window)
+        self.assertTrue(wait_until(lambda: self.cursor() == self.arrow, 20),
+                        "the cursor stayed busy")
+        self.assertEqual(adapter.saved(adapter.names), table_rows(namen))
+        self.close_with("alt+s", NAMES)
+        self.end(proc)
+
+    def test_configuration_download_edit_upload(self):
+        adapter = self.adapter()
+        proc, _ = self.start_main()
+        window = self.open_with("alt+k", CONFIG)
+        konfig = self.prog.file("Konfig.DBF")
+        self.desktop.key("alt+t")
+        self.assertTrue(wait_until(lambda: len(table_rows(konfig)) == 36, 15),
+                        "the download did not arrive")
+        self.screenshot(window, "konfig")
+
+        # The key is hidden; Tab leads from the description to the value of the first row.
+        self.desktop.key("Tab", "Tab", "ctrl+Home", "Tab")
+        self.desktop.type("0309999")
+        self.desktop.key("Return", "Down")
+        self.assertTrue(wait_until(lambda: table_rows(konfig)[0][1] == b"0309999", 5),
+                        table_rows(konfig)[:2] + table_rows(konfig)[-2:])
+
+        self.desktop.key("alt+p")
+        self.desktop.point_at(window)
+        self.assertTrue(wait_until(lambda: self.cursor() == self.arrow, 20),
+                        "the cursor stayed busy")
+        self.assertEqual(adapter.saved(adapter.config), table_rows(konfig))
+        self.close_with("alt+s", CONFIG)
+        self.end(proc)
+
+    def test_hang_up_during_a_large_upload(self):
+        with open(self.prog.file("sim-namen.txt"), "wb") as f:
+            for i in range(150):
+                f.write(b"Name %03d,0301234567\n" % i)
+        adapter = self.adapter()
+        proc, _ = self.start_main()
+        window = self.open_with("alt+n", NAMES)
+        self.desktop.key("alt+t")
+        namen = self.prog.file("namen.DBF")
+        self.assertTrue(wait_until(lambda: len(table_rows(namen)) == 150, 20))
+        self.close_with("alt+s", NAMES)
+
+        # An adapter that hangs up once it has answered a few of the record lines.
+        adapter.close()
+        self.adapters.remove(adapter)
+        adapter = self.adapter("--hangup", "40")
+        window = self.open_with("alt+n", NAMES)
+        self.desktop.point_at(window)
+        self.desktop.key("alt+p")
+        hung_up = adapter.ready()
+        self.assertTrue(wait_until(lambda: self.cursor() == self.arrow, 10))
+        self.assertLess(time.monotonic() - hung_up, 2.0, "the window stayed busy")
+        self.close_with("alt+s", NAMES)
+        self.end(proc)
+
+    def setUp(self):
+        super().setUp()
+        # The normal arrow, as the pointer shows it over the desktop.
+        run(["xdotool", "mousemove", "--sync", "5", "5"], env=self.desktop.env)
+        self.arrow = self.cursor()
+
+
 class WriteProtectedTest(VelkaroCase):
     """Root's writes are never refused, so the program runs as an unprivileged user here."""
 
@@ -167,18 +330,27 @@ class WriteProtectedTest(VelkaroCase):
             self.skipTest("needs root to start the program as another user")
         super().setUp()
 
-    def test_options_ok_reports_the_ini_path(self):
+    def test_settings_and_tables_cannot_be_written(self):
         proc, _ = self.start_main(user="nobody")
         self.open_with("alt+o", OPTIONS)
         self.desktop.key("alt+o")
         box = self.desktop.wait_window(ERROR)
-        self.assertIsNotNone(box, "no error box")
+        self.assertIsNotNone(box, "no error box for the settings file")
         self.screenshot(box, "fehler_ini")
-        # The message and its path are checked in-process; here: the box, then the dialog closes.
-        ini = os.path.join(self.prog.path, "Velkaro.INI")
         self.desktop.key("Return")
         self.assertTrue(self.desktop.wait_gone(OPTIONS))
-        self.assertFalse(os.path.exists(ini))
+        self.assertFalse(os.path.exists(self.prog.file("Velkaro.INI")))
+
+        for key, title in (("alt+n", NAMES), ("alt+k", CONFIG)):
+            self.desktop.key(key)
+            box = self.desktop.wait_window(ERROR)
+            self.assertIsNotNone(box, f"no error box for the table of {title}")
+            self.desktop.key("Return")
+            self.assertTrue(self.desktop.wait_gone(ERROR))
+            self.assertIsNotNone(self.desktop.wait_window(title))
+            self.assertTrue(self.desktop.wait_active(title))
+            self.close_with("alt+s", title)
+        self.assertIsNone(proc.poll(), "the program ended")
         self.end(proc)
 
 
@@ -186,16 +358,9 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--velkaro", required=True)
-    parser.add_argument("--sim", default="")
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--cursor", required=True)
     parser.add_argument("--screenshots", default=os.getcwd())
-    parser.add_argument("--main-width", type=int, default=249)
-    parser.add_argument("--main-height", type=int, default=260)
-    parser.add_argument("--options-width", type=int, default=256)
-    parser.add_argument("--options-height", type=int, default=260)
-    parser.add_argument("--names-width", type=int, default=329)
-    parser.add_argument("--names-height", type=int, default=470)
-    parser.add_argument("--config-width", type=int, default=399)
-    parser.add_argument("--config-height", type=int, default=470)
     ARGS, rest = parser.parse_known_args()
     os.makedirs(ARGS.screenshots, exist_ok=True)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
