@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 constexpr int kCaptionRight = 113;
 constexpr int kValueLeft = 128;
+constexpr int kDescriptionWidth = 233;
+constexpr int kDescriptionHeight = 48;
 } // namespace
 
 TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindow(parent)
@@ -31,12 +34,15 @@ TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindo
     QLabel *description = addLabel(
         "LabelKurzbesch",
         QStringLiteral("Bearbeitung der Namensliste und der Konfiguration des ISDN-Telefons ascom "
-                       "Eurit 30. Das Programm braucht dazu den Velkaro-Telefonadapter an einer "
-                       "seriellen Schnittstelle; seine Bauanleitung liegt dem Adapter bei."),
+                       "Eurit 30. Benötigt den Telefonadapter VTA-1 an einer seriellen "
+                       "Schnittstelle (Bauanleitung im Velkaro-Handbuch)."),
         88, kValueLeft, false);
+    // Laid out for three lines; a longer text grows downwards into the free space below.
     description->setWordWrap(true);
-    description->setGeometry(kValueLeft, 88, 233, 48);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    description->setGeometry(
+        kValueLeft, 88, kDescriptionWidth,
+        std::max(kDescriptionHeight, description->heightForWidth(kDescriptionWidth)));
     addLabel("LabelProg", QStringLiteral("Programmierung:"), 176, kCaptionRight, true);
     addLabel("LabelProgrammierung1", QStringLiteral("Arno Quellbach"), 176, kValueLeft, false);
     addLabel("LabelProgrammierung2", QStringLiteral("eMail: arno.quellbach@example.org"), 200,
