@@ -21,7 +21,6 @@ TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindo
     setWindowTitle(QStringLiteral("Informationen über Velkaro"));
     // A fixed dialog frame with neither system menu nor title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFont(Fonts::window());
     setClientSize(QSize(383, 331));
 
     addLabel("LabelProga", QStringLiteral("Programm:"), 16, kCaptionRight, true);
@@ -55,6 +54,10 @@ TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindo
     ButtonOK->setDefault(true);
     ButtonOK->setFocus();
     connect(ButtonOK, &QPushButton::clicked, this, [this] { done(kResultOk); });
+
+    // Set last: every control has its own font, so the window font is never measured and its
+    // face is not loaded at start-up.
+    setFont(Fonts::window());
 
     FormCreate(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile);
 }

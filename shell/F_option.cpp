@@ -15,12 +15,13 @@ TFormOptionen::TFormOptionen(QWidget *parent) : ModalWindow(parent)
 {
     setObjectName(QStringLiteral("FormOptionen"));
     setWindowTitle(QStringLiteral("Optionen einstellen"));
-    setFont(Fonts::window());
     setOuterSize(QSize(256, 260));
 
-    RadioGroupCom = new QGroupBox(QStringLiteral("&serielle Schnittstelle"), this);
+    // The title is measured as soon as it is set: only in the control font.
+    RadioGroupCom = new QGroupBox(this);
     RadioGroupCom->setObjectName(QStringLiteral("RadioGroupCom"));
     RadioGroupCom->setFont(Fonts::control());
+    RadioGroupCom->setTitle(QStringLiteral("&serielle Schnittstelle"));
     RadioGroupCom->setGeometry(24, 32, 201, 105);
     auto *column = new QVBoxLayout(RadioGroupCom);
     column->setContentsMargins(8, 4, 8, 4);
@@ -45,6 +46,10 @@ TFormOptionen::TFormOptionen(QWidget *parent) : ModalWindow(parent)
 
     setTabOrder(RadioGroupCom, ButtonSchliessen);
     setTabOrder(ButtonSchliessen, ButtonAbbruch);
+
+    // Set last: every control has its own font, so the window font is never measured and its
+    // face is not loaded at start-up.
+    setFont(Fonts::window());
 
     connect(ButtonSchliessen, &QPushButton::clicked, this, [this] {
         // The result is set before the write, so the dialog closes even when the write fails;
