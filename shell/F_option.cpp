@@ -17,11 +17,10 @@ TFormOptionen::TFormOptionen(QWidget *parent) : ModalWindow(parent)
     setWindowTitle(QStringLiteral("Optionen einstellen"));
     setOuterSize(QSize(256, 260));
 
-    // The title is measured as soon as it is set: only in the control font.
+    // The title is set on the first showing (see showEvent).
     RadioGroupCom = new QGroupBox(this);
     RadioGroupCom->setObjectName(QStringLiteral("RadioGroupCom"));
     RadioGroupCom->setFont(Fonts::control());
-    RadioGroupCom->setTitle(QStringLiteral("&serielle Schnittstelle"));
     RadioGroupCom->setGeometry(24, 32, 201, 105);
     auto *column = new QVBoxLayout(RadioGroupCom);
     column->setContentsMargins(8, 4, 8, 4);
@@ -90,6 +89,10 @@ void TFormOptionen::setItemIndex(int index)
 
 void TFormOptionen::showEvent(QShowEvent *event)
 {
+    // A group box measures its title as soon as it gets one, which loads the font; doing that
+    // here keeps it out of the start-up before the main menu appears.
+    if (RadioGroupCom->title().isEmpty())
+        RadioGroupCom->setTitle(QStringLiteral("&serielle Schnittstelle"));
     // A window restored by the window manager is not being shown anew.
     if (!event->spontaneous())
         FormShow();

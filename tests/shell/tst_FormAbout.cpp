@@ -86,6 +86,8 @@ void TestFormAbout::layout()
             QVERIFY(caption);
             QCOMPARE(caption->text(), QString::fromUtf8(row.captionText));
             QCOMPARE(caption->geometry().right() + 1, 113);
+            // The whole caption shows.
+            QVERIFY(caption->sizeHint().width() <= caption->width());
             QCOMPARE(caption->y(), row.top);
             QCOMPARE(QFontInfo(caption->font()).family(), QStringLiteral("Liberation Sans"));
             QCOMPARE(caption->font().pixelSize(), 13);

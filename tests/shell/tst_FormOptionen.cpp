@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -172,6 +173,8 @@ void TestFormOptionen::showAndClose()
     }
     const Showing showing = open(keys);
     QVERIFY(showing.acted);
+    QCOMPARE(m_options->findChild<QGroupBox *>(QStringLiteral("RadioGroupCom"))->title(),
+             QStringLiteral("&serielle Schnittstelle"));
     QCOMPARE(showing.shownIndex, shownIndex);
     QVERIFY(!showing.closedEarly);
     QCOMPARE(m_options->result(), result);
