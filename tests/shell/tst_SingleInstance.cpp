@@ -1,5 +1,8 @@
+#include "shell/SingleInstance.h"
+
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,14 @@ QProcessEnvironment TestSingleInstance::environment(const QString &home)
 
 void TestSingleInstance::secondStartHandsOver()
 {
+    // The key is per user: a Velkaro this user runs elsewhere (another session on the same
+    // machine) would take the first start over. A bare connection asks it for nothing.
+    QLocalSocket probe;
+    probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    probe.connectToServer(SingleInstance::serverName());
+    if (probe.waitForConnected(500))
+        QSKIP("another Velkaro runs for this user");
+
     QTemporaryDir firstHome;
     QTemporaryDir secondHome;
     QVERIFY(QDir(firstHome.path()).mkdir(QStringLiteral("runtime")));
