@@ -26,7 +26,9 @@ QString Application::title()
 
 void Application::showError(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, title(), withFullStop(message), QMessageBox::Ok);
+    // Owned by the window in use, so that it stays above it and hands the focus back.
+    QWidget *owner = activeModalWidget() ? activeModalWidget() : activeWindow();
+    QMessageBox box(QMessageBox::Critical, title(), withFullStop(message), QMessageBox::Ok, owner);
     box.exec();
 }
 

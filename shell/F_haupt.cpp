@@ -10,7 +10,6 @@ TFormHaupt::TFormHaupt(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormHaupt"));
     setWindowTitle(QStringLiteral("Velkaro - Hauptmenü"));
-    setFont(Fonts::window());
     move(320, 146);
     WindowFrame::setOuterSize(this, QSize(249, 260));
 
@@ -27,6 +26,10 @@ TFormHaupt::TFormHaupt(QWidget *parent) : QWidget(parent, Qt::Window)
     setTabOrder(ButtonSchliessen, ButtonOptionen);
     setTabOrder(ButtonOptionen, ButtonInfo);
     ButtonNamen->setFocus();
+
+    // Set last: every control has its own font, so the window font is never measured and its
+    // face is not loaded at start-up.
+    setFont(Fonts::window());
 
     connect(ButtonNamen, &QPushButton::clicked, this, &TFormHaupt::ButtonNamenClick);
     connect(ButtonZiele, &QPushButton::clicked, this, &TFormHaupt::ButtonZieleClick);

@@ -10,6 +10,11 @@
 namespace {
 constexpr int kCaptionRight = 113;
 constexpr int kValueLeft = 128;
+constexpr int kDescriptionWidth = 233;
+constexpr int kDescriptionHeight = 176 - 88 - 8;
+constexpr int kClientWidth = 383;
+constexpr int kMargin = 8;
+constexpr int kLabelHeight = 16;
 } // namespace
 
 TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindow(parent)
@@ -18,8 +23,7 @@ TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindo
     setWindowTitle(QStringLiteral("Informationen über Velkaro"));
     // A fixed dialog frame with neither system menu nor title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFont(Fonts::window());
-    setClientSize(QSize(383, 331));
+    setClientSize(QSize(kClientWidth, 331));
 
     addLabel("LabelProga", QStringLiteral("Programm:"), 16, kCaptionRight, true);
     addLabel("LabelProgrammName", QStringLiteral("Velkaro 32-Bit"), 16, kValueLeft, false);
@@ -31,12 +35,12 @@ TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindo
     QLabel *description = addLabel(
         "LabelKurzbesch",
         QStringLiteral("Bearbeitung der Namensliste und der Konfiguration des ISDN-Telefons ascom "
-                       "Eurit 30. Das Programm braucht dazu den Velkaro-Telefonadapter an einer "
-                       "seriellen Schnittstelle; seine Bauanleitung liegt dem Adapter bei."),
+                       "Eurit 30. Benötigt den Telefonadapter VTA-1 an einer seriellen "
+                       "Schnittstelle (Bauanleitung im Velkaro-Handbuch)."),
         88, kValueLeft, false);
+    // Laid out for three lines; a longer text runs on into the free space above the author.
     description->setWordWrap(true);
-    description->setGeometry(kValueLeft, 88, 233, 48);
-    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    description->setGeometry(kValueLeft, 88, kDescriptionWidth, kDescriptionHeight);
     addLabel("LabelProg", QStringLiteral("Programmierung:"), 176, kCaptionRight, true);
     addLabel("LabelProgrammierung1", QStringLiteral("Arno Quellbach"), 176, kValueLeft, false);
     addLabel("LabelProgrammierung2", QStringLiteral("eMail: arno.quellbach@example.org"), 200,
@@ -50,6 +54,10 @@ TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindo
     ButtonOK->setFocus();
     connect(ButtonOK, &QPushButton::clicked, this, [this] { done(kResultOk); });
 
+    // Set last: every control has its own font, so the window font is never measured and its
+    // face is not loaded at start-up.
+    setFont(Fonts::window());
+
     FormCreate(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile);
 }
 
@@ -61,8 +69,15 @@ QLabel *TFormAbout::addLabel(const char *name, const QString &text, int top, int
     // The record's text is shown as it stands, never as markup.
     label->setTextFormat(Qt::PlainText);
     label->setFont(Fonts::control());
-    label->adjustSize();
-    label->move(rightAligned ? edge - label->width() : edge, top);
+    // Boxes anchored at the column edge instead of sized to the text: measuring text loads the
+    // font, which would hold up the start-up before the main menu appears.
+    if (rightAligned) {
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setGeometry(0, top, edge, kLabelHeight);
+    } else {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(edge, top, kClientWidth - kMargin - edge, kLabelHeight);
+    }
     return label;
 }
 
@@ -74,10 +89,8 @@ void TFormAbout::FormCreate(const QString &programFile)
         return;
     if (const auto stand = record.text(u"\\StringFileInfo\\040704E4\\Stand")) {
         LabelStand->setText(*stand);
-        LabelStand->adjustSize();
     }
     if (const auto version = record.text(u"\\StringFileInfo\\040704E4\\FileVersion")) {
         LabelVersion->setText(*version);
-        LabelVersion->adjustSize();
     }
 }

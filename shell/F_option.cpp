@@ -15,10 +15,10 @@ TFormOptionen::TFormOptionen(QWidget *parent) : ModalWindow(parent)
 {
     setObjectName(QStringLiteral("FormOptionen"));
     setWindowTitle(QStringLiteral("Optionen einstellen"));
-    setFont(Fonts::window());
     setOuterSize(QSize(256, 260));
 
-    RadioGroupCom = new QGroupBox(QStringLiteral("&serielle Schnittstelle"), this);
+    // The title is set on the first showing (see showEvent).
+    RadioGroupCom = new QGroupBox(this);
     RadioGroupCom->setObjectName(QStringLiteral("RadioGroupCom"));
     RadioGroupCom->setFont(Fonts::control());
     RadioGroupCom->setGeometry(24, 32, 201, 105);
@@ -45,6 +45,10 @@ TFormOptionen::TFormOptionen(QWidget *parent) : ModalWindow(parent)
 
     setTabOrder(RadioGroupCom, ButtonSchliessen);
     setTabOrder(ButtonSchliessen, ButtonAbbruch);
+
+    // Set last: every control has its own font, so the window font is never measured and its
+    // face is not loaded at start-up.
+    setFont(Fonts::window());
 
     connect(ButtonSchliessen, &QPushButton::clicked, this, [this] {
         // The result is set before the write, so the dialog closes even when the write fails;
@@ -85,6 +89,10 @@ void TFormOptionen::setItemIndex(int index)
 
 void TFormOptionen::showEvent(QShowEvent *event)
 {
+    // A group box measures its title as soon as it gets one, which loads the font; doing that
+    // here keeps it out of the start-up before the main menu appears.
+    if (RadioGroupCom->title().isEmpty())
+        RadioGroupCom->setTitle(QStringLiteral("&serielle Schnittstelle"));
     // A window restored by the window manager is not being shown anew.
     if (!event->spontaneous())
         FormShow();

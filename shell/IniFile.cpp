@@ -247,10 +247,8 @@ QByteArray IniFile::withValue(QByteArrayView content, QByteArrayView section, QB
 
     // New lines follow the file's own line breaks; a new file gets those of the profile format.
     QByteArray newline = "\r\n";
-    if (!lines.empty() && lines.front().end > lines.front().contentEnd)
-        newline =
-            content.sliced(lines.front().contentEnd, lines.front().end - lines.front().contentEnd)
-                .toByteArray();
+    if (const qsizetype first = content.indexOf('\n'); first >= 0)
+        newline = first > 0 && content[first - 1] == '\r' ? "\r\n" : "\n";
 
     QByteArray result;
     result.reserve(content.size() + section.size() + key.size() + value.size() + 8);
@@ -267,7 +265,8 @@ QByteArray IniFile::withValue(QByteArrayView content, QByteArrayView section, QB
     if (where.section) {
         const LineRef &last = lines[where.lastInSection];
         result.append(content.first(last.end));
-        if (last.end == last.contentEnd)
+        // A last line without its line feed (a lone carriage return is none) gets one.
+        if (content[last.end - 1] != '\n')
             result.append(newline);
         result.append(entryLine + newline);
         result.append(content.sliced(last.end));

@@ -202,7 +202,8 @@ std::optional<QString> VersionRecord::text(QStringView path) const
             return std::nullopt;
         node = found;
     }
-    if (parts.isEmpty() || node->type != kTypeText)
+    // Tables hold other nodes, not text.
+    if (parts.isEmpty() || node->type != kTypeText || node->childrenStart < node->end)
         return std::nullopt;
     qsizetype after = 0;
     return utf16Text(m_block, node->valueStart, node->valueEnd, &after);

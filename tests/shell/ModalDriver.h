@@ -14,12 +14,16 @@
 class ModalDriver : public QObject
 {
 public:
-    explicit ModalDriver(std::function<void(QWidget *)> action) : m_action(std::move(action))
+    // Acts only on a window of the given class, so that a window opened from inside another is
+    // not taken for it.
+    explicit ModalDriver(std::function<void(QWidget *)> action, const char *className = "QDialog")
+        : m_action(std::move(action)), m_className(className)
     {
         m_poll.setInterval(10);
         connect(&m_poll, &QTimer::timeout, this, [this] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || !modal->isActiveWindow())
+            if (!modal || !modal->isVisible() || !modal->isActiveWindow() ||
+                !modal->inherits(m_className))
                 return;
             m_poll.stop();
             m_acted = true;
@@ -57,6 +61,7 @@ private:
     }
 
     std::function<void(QWidget *)> m_action;
+    const char *m_className = nullptr;
     QTimer m_poll;
     QTimer m_guard;
     bool m_acted = false;

@@ -138,6 +138,9 @@ void TestIniFile::writeInteger_data()
         << QByteArray("[Optionen]\r\nbaud=9\r\ncom=1\r\n\r\n[Andere]\r\nx=1\r\n");
     QTest::newRow("key added to a header without break")
         << true << QByteArray("[Optionen]") << 1 << QByteArray("[Optionen]\r\ncom=1\r\n");
+    QTest::newRow("key added after a lone carriage return")
+        << true << QByteArray("[Optionen]\r\nx=1\r") << 1
+        << QByteArray("[Optionen]\r\nx=1\r\r\ncom=1\r\n");
     QTest::newRow("value replaced, spelling kept")
         << true << QByteArray("; Anschluss\r\n[optionen]\r\n  COM = 7 \r\nx=1\r\n") << 3
         << QByteArray("; Anschluss\r\n[optionen]\r\n  COM =3\r\nx=1\r\n");

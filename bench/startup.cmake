@@ -1,0 +1,4 @@
+# Start-up to the main menu, against the floor program; run bench/startup.sh (see its header).
+add_executable(startup_floor ${CMAKE_CURRENT_SOURCE_DIR}/startup_floor.cpp)
+target_link_libraries(startup_floor PRIVATE Qt6::Widgets)
+set_target_properties(startup_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
