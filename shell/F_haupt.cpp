@@ -60,26 +60,32 @@ QPushButton *TFormHaupt::addButton(const char *name, const QString &caption, int
 
 void TFormHaupt::ButtonNamenClick()
 {
-    if (m_formNamen)
-        m_formNamen->exec();
+    showModal(m_formNamen);
 }
 
 void TFormHaupt::ButtonZieleClick()
 {
-    if (m_formZiele)
-        m_formZiele->exec();
+    showModal(m_formZiele);
 }
 
 void TFormHaupt::ButtonInfoClick()
 {
-    if (m_formAbout)
-        m_formAbout->exec();
+    showModal(m_formAbout);
 }
 
 void TFormHaupt::ButtonOptionenClick()
 {
-    if (m_formOptionen)
-        m_formOptionen->exec();
+    showModal(m_formOptionen);
+}
+
+void TFormHaupt::showModal(QDialog *form)
+{
+    if (!form)
+        return;
+    form->exec();
+    // When a message box and its window close together the window manager may leave the focus
+    // nowhere; the menu takes it back.
+    activateWindow();
 }
 
 void TFormHaupt::ButtonSchliessenClick()

@@ -20,6 +20,7 @@ public:
 
 private:
     QPushButton *addButton(const char *name, const QString &caption, int top);
+    void showModal(QDialog *form);
     void ButtonNamenClick();
     void ButtonZieleClick();
     void ButtonInfoClick();

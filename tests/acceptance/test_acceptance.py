@@ -342,6 +342,7 @@ class WriteProtectedTest(VelkaroCase):
         self.assertFalse(os.path.exists(self.prog.file("Velkaro.INI")))
 
         for key, title in (("alt+n", NAMES), ("alt+k", CONFIG)):
+            self.assertTrue(self.desktop.wait_active(MAIN))
             self.desktop.key(key)
             box = self.desktop.wait_window(ERROR)
             self.assertIsNotNone(box, f"no error box for the table of {title}")
