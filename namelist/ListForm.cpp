@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -121,7 +122,7 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     Gauge95Status->setMaxValue(UploadPacer::kQueueSize);
     Gauge95Status->hide();
 
-    m_stream = new ReceiveStream(
+    m_stream = std::make_unique<ReceiveStream>(
         AdapterProtocol::replyPrefix(design.kind),
         [this](const QByteArray &text) { return TableNamen->tableToScreenText(text); });
     m_stream->setEntryHandler([this](const QString &key, const QString &value) {
@@ -180,11 +181,7 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
             &ListForm::CommPortDriverReceiveData);
 }
 
-ListForm::~ListForm()
-{
-    // The stream's handlers reach into widgets that Qt destroys after this body.
-    delete m_stream;
-}
+ListForm::~ListForm() = default;
 
 bool ListForm::DownloadActive() const
 {
@@ -249,14 +246,17 @@ void ListForm::FormDeactivate()
 
 void ListForm::ButtonGetNamenClick()
 {
+    m_stream->startDownload();
     try {
-        m_stream->startDownload();
         TableNamen->recreate();
-        for (const QByteArray &line : AdapterProtocol::downloadLines(m_design.kind))
-            CommPortDriver->SendText(line);
     } catch (const std::exception &error) {
+        // Without a table no reply can be stored: each would only raise another message box.
+        m_stream->setDownloadActive(false);
         Application::showError(messageOf(error));
+        return;
     }
+    for (const QByteArray &line : AdapterProtocol::downloadLines(m_design.kind))
+        CommPortDriver->SendText(line);
 }
 
 void ListForm::ButtonSetNamenClick()

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class DBGrid;
 class DataSource;
 class ListTable;
@@ -109,7 +111,7 @@ private:
     void reportLater(const QString &message);
 
     Design m_design;
-    ReceiveStream *m_stream = nullptr;
+    std::unique_ptr<ReceiveStream> m_stream;
     UploadPacer *m_pacer = nullptr;
     TraceMirror *m_traceMirror = nullptr;
 };

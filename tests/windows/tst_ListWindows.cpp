@@ -10,6 +10,7 @@
 #include "storage/Field.h"
 #include "storage/ListTable.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +44,7 @@ private slots:
     void stateSurvivesClosingAndShowing();
     void debugKeyTogglesTheTrace();
     void damagedTableIsReportedAndReplacedByADownload();
+    void downloadThatCannotRecreateItsTableSendsNothing();
     void configurationDescribesEachKey();
 
 private:
@@ -376,6 +378,21 @@ void ListWindowsTest::damagedTableIsReportedAndReplacedByADownload()
     receive({"ATNSA;1\r"});
     QTRY_COMPARE(rows(), Rows{"A|1"});
     QCOMPARE(boxes.texts().size(), 1);
+}
+
+void ListWindowsTest::downloadThatCannotRecreateItsTableSendsNothing()
+{
+    // The old table cannot be kept: a directory stands where its backup goes.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("namen.BAK")));
+    auto *form = open<TFormNamen>();
+    form->table()->appendValues({"Alt", "1"});
+    MessageBoxCatcher boxes;
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY(!form->DownloadActive());
+    receive({"ATNSA;1\rATNSB;2\r"});
+    QCOMPARE(boxes.texts().size(), 1);
+    QCOMPARE(m_peer->drain(), QByteArray());
 }
 
 void ListWindowsTest::configurationDescribesEachKey()
