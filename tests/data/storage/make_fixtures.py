@@ -4,8 +4,8 @@ independent of ours. Run from this directory: /usr/bin/python3 make_fixtures.py"
 import dbf
 
 
-def write(path, spec, rows, codepage='cp850', deleted=(), ldid=None):
-    table = dbf.Table(path, spec, dbf_type='db3', codepage=codepage)
+def write(path, fields, rows, codepage='cp850', deleted=(), ldid=None):
+    table = dbf.Table(path, fields, dbf_type='db3', codepage=codepage)
     table.open(dbf.READ_WRITE)
     for row in rows:
         table.append(row)
