@@ -10,6 +10,7 @@
 #include "storage/Field.h"
 #include "storage/ListTable.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -32,6 +33,10 @@ private slots:
     void init();
     void cleanup();
 
+    void layout_data();
+    void layout();
+    void focusAndTabOrder_data();
+    void focusAndTabOrder();
     void download_data();
     void download();
     void downloadSendsItsRequest_data();
@@ -124,6 +129,77 @@ void ListWindowsTest::receive(const QList<QByteArray> &blocks)
         m_peer->send(block);
         QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
     }
+}
+
+void ListWindowsTest::layout_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    // In its parent; a negative top counts from the bottom, width 0 is the parent's whole width.
+    QTest::addColumn<QRect>("geometry");
+
+    const QString namen = QStringLiteral("namen");
+    const QString konfig = QStringLiteral("Konfig");
+    QTest::newRow("namen: download button") << namen << "ButtonGetNamen" << QRect(16, 8, 97, 25);
+    QTest::newRow("namen: upload button") << namen << "ButtonSetNamen" << QRect(200, 8, 97, 25);
+    QTest::newRow("namen: navigator") << namen << "DBNavigatorNamen" << QRect(32, 48, 240, 25);
+    QTest::newRow("namen: debug button") << namen << "ButtonDebug" << QRect(112, 48, 89, 17);
+    QTest::newRow("namen: header band") << namen << "PanelKopf" << QRect(0, 0, 0, 89);
+    QTest::newRow("namen: close button") << namen << "ButtonSchliessen" << QRect(200, 16, 89, 25);
+    QTest::newRow("namen: footer band") << namen << "PanelFuss" << QRect(0, -74, 0, 49);
+    QTest::newRow("namen: status line") << namen << "PanelStatus" << QRect(0, -25, 0, 25);
+    QTest::newRow("konfig: upload button") << konfig << "ButtonSetNamen" << QRect(272, 8, 97, 25);
+    QTest::newRow("konfig: navigator in the header")
+        << konfig << "DBNavigatorNamen" << QRect(64, 40, 232, 25);
+    QTest::newRow("konfig: debug button") << konfig << "ButtonDebug" << QRect(128, 48, 89, 17);
+    QTest::newRow("konfig: header band") << konfig << "PanelKopft" << QRect(0, 0, 0, 81);
+    QTest::newRow("konfig: close button") << konfig << "ButtonSchliessen" << QRect(280, 16, 89, 25);
+    QTest::newRow("konfig: footer band") << konfig << "PanelFuss" << QRect(0, -72, 0, 48);
+    QTest::newRow("konfig: status line") << konfig << "PanelStatus" << QRect(0, -24, 0, 24);
+}
+
+void ListWindowsTest::layout()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    ListForm *form = openKind(kind);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto *widget = form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QRect expected = geometry;
+    if (expected.top() < 0)
+        expected.moveTop(widget->parentWidget()->height() + geometry.top());
+    if (expected.width() == 0)
+        expected.setWidth(widget->parentWidget()->width());
+    QCOMPARE(widget->geometry(), expected);
+    // The Debug button lies under the header band and the navigator, out of the mouse's reach.
+    auto *debug = form->findChild<QWidget *>(QStringLiteral("ButtonDebug"));
+    QVERIFY(form->childAt(debug->geometry().center()) != debug);
+}
+
+void ListWindowsTest::focusAndTabOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("name list") << "namen";
+    QTest::newRow("configuration") << "Konfig";
+}
+
+void ListWindowsTest::focusAndTabOrder()
+{
+    QFETCH(QString, kind);
+    ListForm *form = openKind(kind);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ButtonGetNamen"));
+    QStringList order;
+    for (QWidget *w = form->findChild<QWidget *>(QStringLiteral("ButtonGetNamen"));
+         order.size() < 5; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty())
+            order << w->objectName();
+    }
+    QCOMPARE(order, (QStringList{"ButtonGetNamen", "ButtonSetNamen", "DBGridNamen", "ButtonDebug",
+                                 "ButtonSchliessen"}));
 }
 
 void ListWindowsTest::download_data()
