@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtEndian>
+#include <functional>
 
 GridFixture::GridFixture(Kind kind, const QList<QStringList> &rows)
 {
@@ -97,23 +98,31 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
-
-QList<QStringList> GridFixture::fileRows() const
+// Calls visit with the offset and the length of each record the header of the file counts, read
+// by offsets from the header alone, independent of the table code. Offsets are not checked
+// against the file's size.
+void forEachRecord(const QByteArray &bytes,
+                   const std::function<void(qsizetype at, qsizetype length)> &visit)
 {
-    // Read by offsets from the header alone, independent of the table code.
-    const QByteArray bytes = fileBytes(filePath());
-    QList<QStringList> rows;
     if (bytes.size() < 32)
-        return rows;
+        return;
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const quint32 count = qFromLittleEndian<quint32>(p + 4);
     const quint16 headerLength = qFromLittleEndian<quint16>(p + 8);
     const quint16 recordLength = qFromLittleEndian<quint16>(p + 10);
-    for (quint32 r = 0; r < count; ++r) {
-        const qsizetype at = headerLength + qsizetype(r) * recordLength;
-        if (at + recordLength > bytes.size() || bytes[at] == '*')
-            continue;
+    for (quint32 r = 0; r < count; ++r)
+        visit(headerLength + qsizetype(r) * recordLength, recordLength);
+}
+
+} // namespace
+
+QList<QStringList> GridFixture::fileRows() const
+{
+    const QByteArray bytes = fileBytes(filePath());
+    QList<QStringList> rows;
+    forEachRecord(bytes, [&](qsizetype at, qsizetype length) {
+        if (at + length > bytes.size() || bytes[at] == '*')
+            return; // cut off by the end of the file, or deleted
         QStringList fields;
         for (int f = 0; f < 2; ++f) {
             QByteArray field = bytes.mid(at + 1 + f * 20, 20);
@@ -122,7 +131,7 @@ QList<QStringList> GridFixture::fileRows() const
             fields.append(QString::fromLatin1(field));
         }
         rows.append(fields);
-    }
+    });
     return rows;
 }
 
@@ -130,17 +139,10 @@ QByteArray GridFixture::fileFlags() const
 {
     const QByteArray bytes = fileBytes(filePath());
     QByteArray flags;
-    if (bytes.size() < 32)
-        return flags;
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
-    const quint32 count = qFromLittleEndian<quint32>(p + 4);
-    const quint16 headerLength = qFromLittleEndian<quint16>(p + 8);
-    const quint16 recordLength = qFromLittleEndian<quint16>(p + 10);
-    for (quint32 r = 0; r < count; ++r) {
-        const qsizetype at = headerLength + qsizetype(r) * recordLength;
+    forEachRecord(bytes, [&](qsizetype at, qsizetype) {
         if (at < bytes.size())
             flags.append(bytes[at]);
-    }
+    });
     return flags;
 }
 

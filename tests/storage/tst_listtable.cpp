@@ -39,6 +39,22 @@ QList<QStringList> allRows(const ListTable &table)
     return rows;
 }
 
+// Gives the table the fields of the name list and opens it in dir, creating its file there.
+void openNamen(ListTable &table, const QTemporaryDir &dir)
+{
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+}
+
+// The same with the fields of the configuration table; calcCalls counts the calculations.
+void openKonfig(ListTable &table, const QTemporaryDir &dir, int *calcCalls = nullptr)
+{
+    setUpKonfig(table, calcCalls);
+    table.setDirectory(dir.path());
+    table.openOrCreate();
+}
+
 using Mutation = std::function<void(QByteArray &)>;
 
 void putLe16(QByteArray &b, int offset, int v)
@@ -178,9 +194,7 @@ void TestListTable::appendValuesRules()
 
     QTemporaryDir dir;
     ListTable table(konfig ? QStringLiteral("Konfig") : QStringLiteral("namen"));
-    konfig ? setUpKonfig(table) : setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    konfig ? openKonfig(table, dir) : openNamen(table, dir);
     const QByteArray before = readBytes(table.filePath());
     QSignalSpy focus(&table, &ListTable::fieldFocusRequested);
     QSignalSpy inserted(&table, &ListTable::rowInserted);
@@ -239,9 +253,7 @@ void TestListTable::postRequiredCheck()
 
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     table.append();
     table.setValue(0, name);
     table.setValue(1, phone);
@@ -290,9 +302,7 @@ void TestListTable::refusedEditKeepsPreviousValue()
 
     QTemporaryDir dir;
     ListTable table(QStringLiteral("t"));
-    konfig ? setUpKonfig(table) : setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    konfig ? openKonfig(table, dir) : openNamen(table, dir);
     if (konfig) {
         table.findField("Name")->readOnly = false;
         table.appendValues({"", "MSNNBA", "1"});
@@ -314,9 +324,7 @@ void TestListTable::editPostAndCancel()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     table.appendValues({"Anna", "1"});
     table.appendValues({"Bernd", "2"});
 
@@ -353,9 +361,7 @@ void TestListTable::closeDropsPendingEdit()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     table.appendValues({"Anna", "1"});
     const QByteArray stored = readBytes(table.filePath());
 
@@ -377,9 +383,7 @@ void TestListTable::insertedRowIsStoredAtTheEnd()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     table.appendValues({"A", "1"});
     table.appendValues({"B", "2"});
     table.appendValues({"C", "3"});
@@ -419,9 +423,7 @@ void TestListTable::deleteMarksTheRecord()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     table.appendValues({"A", "1"});
     table.appendValues({"B", "2"});
     table.appendValues({"C", "3"});
@@ -496,9 +498,7 @@ void TestListTable::readsFilesOfOtherTools()
     QVERIFY(QFile::copy(dataPath(fixture), dir.filePath("namen.DBF")));
     QFile(dir.filePath("namen.DBF")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     QCOMPARE(table.languageDriver(), driver);
     QCOMPARE(table.rowCount(), 1);
     QCOMPARE(table.value("Name"), name);
@@ -515,9 +515,7 @@ void TestListTable::recreateKeepsOneBackup()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     table.appendValues({"Anna", "1"});
     const QByteArray first = readBytes(table.filePath());
     QSignalSpy reset(&table, &ListTable::rowsReset);
@@ -622,9 +620,7 @@ void TestListTable::calculatedFieldOnlyWhileOpen()
     QTemporaryDir dir;
     int calls = 0;
     ListTable table(QStringLiteral("Konfig"));
-    setUpKonfig(table, &calls);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openKonfig(table, dir, &calls);
     table.findField("Name")->readOnly = false;
     table.appendValues({"", "MSNNBA", "1"});
     table.appendValues({"", "msnnba", "2"});
@@ -652,9 +648,7 @@ void TestListTable::appendDuringEditLeavesTheEditAlone()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     table.appendValues({"A", "1"});
     table.append();
     table.setValue(0, "Halb"); // the user's row, not complete
@@ -676,9 +670,7 @@ void TestListTable::directoryFixedWhileOpen()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
-    table.setDirectory(dir.path());
-    table.openOrCreate();
+    openNamen(table, dir);
     QVERIFY(!messageOf([&] { table.setDirectory(QStringLiteral("/tmp")); }).isEmpty());
     QCOMPARE(table.directory(), dir.path());
     table.close();
