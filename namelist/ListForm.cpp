@@ -72,27 +72,12 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     CommPortDriver = new TCommPortDriver(this);
     CommPortDriver->setObjectName(QStringLiteral("CommPortDriver"));
 
-    MemoRx = new QPlainTextEdit(this);
-    MemoRx->setObjectName(QStringLiteral("MemoRx"));
-    MemoRx->setReadOnly(true);
-    MemoRx->setFont(Fonts::control());
-    MemoRx->setFocusPolicy(Qt::NoFocus);
-    MemoRx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoRx->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MemoRx->hide();
-
     TableNamen = new ListTable(design.tableName, this);
     TableNamen->setObjectName(QStringLiteral("TableNamen"));
 
     DataSourceNamen = new DataSource(this);
     DataSourceNamen->setObjectName(QStringLiteral("DataSourceNamen"));
     DataSourceNamen->setTable(TableNamen);
-
-    DBGridNamen = new DBGrid(this);
-    DBGridNamen->setObjectName(QStringLiteral("DBGridNamen"));
-    DBGridNamen->setFont(Fonts::control());
-    DBGridNamen->horizontalHeader()->setFont(Fonts::window());
-    DBGridNamen->setDataSource(DataSourceNamen);
 
     DBNavigatorNamen =
         new DBNavigator(design.navigatorInHeader ? static_cast<QWidget *>(PanelKopf) : this);
@@ -139,22 +124,6 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     m_stream->setCountHandler([this](qint32 count) {
         PanelStatus->setText(QLatin1Char(' ') + QString::number(count) + m_design.statusSuffix);
     });
-    m_traceMirror = new TraceMirror(MemoRx, this);
-    // The adapter speaks the table's code page: show its umlauts as such, control bytes as
-    // their symbols.
-    m_traceMirror->setDisplay([this](const QByteArray &line) {
-        QString text = TraceMirror::displayText(line);
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (uchar(line[i]) < 0x80)
-                continue;
-            const QString character = TableNamen->tableToScreenText(line.mid(i, 1));
-            if (character.size() == 1)
-                text[i] = character.front();
-        }
-        return text;
-    });
-    m_traceMirror->follow(&m_stream->trace());
-
     m_pacer = new UploadPacer(CommPortDriver, Gauge95Status, this);
     // The windows tick the gauge from their own timer handler.
     disconnect(m_pacer->timer(), &QTimer::timeout, m_pacer, nullptr);
@@ -168,8 +137,7 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     ButtonSetNamen->raise();
 
     setTabOrder(ButtonGetNamen, ButtonSetNamen);
-    setTabOrder(ButtonSetNamen, DBGridNamen);
-    setTabOrder(DBGridNamen, ButtonDebug);
+    setTabOrder(ButtonSetNamen, ButtonDebug);
     setTabOrder(ButtonDebug, ButtonSchliessen);
     ButtonGetNamen->setFocus();
 
@@ -216,8 +184,53 @@ void ListForm::setVisible(bool visible)
 void ListForm::showEvent(QShowEvent *event)
 {
     ModalWindow::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        createViews();
         FormShow();
+    }
+}
+
+void ListForm::createViews()
+{
+    // The first item view and the first text view of the program cost more than the rest of its
+    // windows together, and nothing reaches them before the window is shown: they are made on
+    // the first showing, so that start-up does not wait for them.
+    if (MemoRx)
+        return;
+    DBGridNamen = new DBGrid(this);
+    DBGridNamen->setObjectName(QStringLiteral("DBGridNamen"));
+    DBGridNamen->setFont(Fonts::control());
+    DBGridNamen->horizontalHeader()->setFont(Fonts::window());
+    DBGridNamen->setDataSource(DataSourceNamen);
+    DBGridNamen->show();
+    setTabOrder(ButtonSetNamen, DBGridNamen);
+    setTabOrder(DBGridNamen, ButtonDebug);
+
+    MemoRx = new QPlainTextEdit(this);
+    MemoRx->setObjectName(QStringLiteral("MemoRx"));
+    MemoRx->setReadOnly(true);
+    MemoRx->setFont(Fonts::control());
+    MemoRx->setFocusPolicy(Qt::NoFocus);
+    MemoRx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoRx->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoRx->hide();
+
+    auto *mirror = new TraceMirror(MemoRx, this);
+    // The adapter speaks the table's code page: show its umlauts as such, control bytes as
+    // their symbols.
+    mirror->setDisplay([this](const QByteArray &line) {
+        QString text = TraceMirror::displayText(line);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (uchar(line[i]) < 0x80)
+                continue;
+            const QString character = TableNamen->tableToScreenText(line.mid(i, 1));
+            if (character.size() == 1)
+                text[i] = character.front();
+        }
+        return text;
+    });
+    mirror->follow(&m_stream->trace());
+    layoutBands();
 }
 
 void ListForm::FormShow()
@@ -297,6 +310,7 @@ void ListForm::ButtonSetNamenClick()
 
 void ListForm::ButtonDebugClick()
 {
+    createViews();
     MemoRx->setVisible(MemoRx->isHidden());
     layoutBands();
 }
@@ -325,15 +339,16 @@ void ListForm::layoutBands()
     int bottom = height();
     PanelStatus->setGeometry(0, bottom - m_design.statusHeight, width, m_design.statusHeight);
     bottom -= m_design.statusHeight;
-    if (!MemoRx->isHidden()) {
+    if (MemoRx && !MemoRx->isHidden()) {
         MemoRx->setGeometry(0, bottom - m_design.traceHeight, width, m_design.traceHeight);
         bottom -= m_design.traceHeight;
     }
     PanelFuss->setGeometry(0, bottom - m_design.footerHeight, width, m_design.footerHeight);
     bottom -= m_design.footerHeight;
     PanelKopf->setGeometry(0, 0, width, m_design.headerHeight);
-    DBGridNamen->setGeometry(0, m_design.headerHeight, width,
-                             qMax(0, bottom - m_design.headerHeight));
+    if (DBGridNamen)
+        DBGridNamen->setGeometry(0, m_design.headerHeight, width,
+                                 qMax(0, bottom - m_design.headerHeight));
     Gauge95Status->setGeometry(PanelStatus->contentsRect());
 }
 

@@ -93,10 +93,10 @@ protected:
     // Components, in the order the windows declare them.
     QPushButton *ButtonGetNamen = nullptr;
     TCommPortDriver *CommPortDriver = nullptr;
-    QPlainTextEdit *MemoRx = nullptr;
+    QPlainTextEdit *MemoRx = nullptr; // made on the first showing
     ListTable *TableNamen = nullptr;
     DataSource *DataSourceNamen = nullptr;
-    DBGrid *DBGridNamen = nullptr;
+    DBGrid *DBGridNamen = nullptr; // made on the first showing
     DBNavigator *DBNavigatorNamen = nullptr;
     QPushButton *ButtonSetNamen = nullptr;
     QPushButton *ButtonDebug = nullptr;
@@ -107,11 +107,11 @@ protected:
     TGauge95 *Gauge95Status = nullptr;
 
 private:
+    void createViews();
     void layoutBands();
     void reportLater(const QString &message);
 
     Design m_design;
     std::unique_ptr<ReceiveStream> m_stream;
     UploadPacer *m_pacer = nullptr;
-    TraceMirror *m_traceMirror = nullptr;
 };
