@@ -160,8 +160,10 @@ class VelkaroCase(unittest.TestCase):
 
     def screenshot(self, window, name):
         path = os.path.join(ARGS.screenshots, name + ".png")
-        self.desktop.screenshot(window, path)
-        self.assertTrue(Desktop.picture_has_content(path), f"{path} is blank or black")
+        # A window that has just appeared may not have painted yet: take the picture again.
+        painted = wait_until(lambda: Desktop.picture_has_content(
+            self.desktop.screenshot(window, path)), 5, 0.2)
+        self.assertTrue(painted, f"{path} is blank or black")
 
     def cursor(self):
         return run([ARGS.cursor], env=self.desktop.env).stdout.strip()
