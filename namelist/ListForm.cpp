@@ -14,7 +14,6 @@
 #include "storage/ListTable.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>

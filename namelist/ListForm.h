@@ -23,7 +23,6 @@ class QTimer;
 class ReceiveStream;
 class TCommPortDriver;
 class TGauge95;
-class TraceMirror;
 class UploadPacer;
 
 // The design both list windows share: a table in a grid with its navigator, a serial port to the
