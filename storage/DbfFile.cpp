@@ -1,5 +1,7 @@
 #include "DbfFile.h"
 
+#include "SystemFault.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -80,32 +82,7 @@ void putDate(char *p, const QDate &date)
 
 QString systemFault(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("Die Datei oder das Verzeichnis fehlt");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Zugriff verweigert");
-    case EISDIR:
-        return QStringLiteral("Es ist ein Verzeichnis");
-    case EROFS:
-        return QStringLiteral("Das Dateisystem ist schreibgeschützt");
-    case ENOSPC:
-        return QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
-    case EDQUOT:
-        return QStringLiteral("Das Speicherkontingent ist erschöpft");
-    case EIO:
-        return QStringLiteral("Ein-/Ausgabefehler");
-    case ENOTDIR:
-        return QStringLiteral("Ein Teil des Pfades ist kein Verzeichnis");
-    case ETXTBSY:
-    case EBUSY:
-        return QStringLiteral("Die Datei ist in Benutzung");
-    default:
-        return QStringLiteral("Systemfehler %1 (%2)")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
+    return SystemFault::text(error);
 }
 
 QString native(const QString &path)
