@@ -43,6 +43,8 @@ public:
     static QString devicePath(int portNumber, const QString &directory);
 
     bool OpenPort(int portNumber);
+    // Opens a device by its path, as OpenPort opens the one it finds for COMn; ComPort() is 0.
+    bool OpenDevice(const QString &path);
     void ClosePort();
     // Queues the text, waiting while the queue is full; gives up after kSendTimeoutMs without
     // progress, the rest of the text lost. Returns whether all of it was queued.
@@ -62,6 +64,7 @@ signals:
 private:
     enum class State { Closed, Open, Unusable };
 
+    bool openPath(const QString &path);
     void pollReceive();
     void releaseDevice(State newState);
     qint64 now() const;
