@@ -1,3 +1,4 @@
+#include "cli/CommandRunner.h"
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
@@ -15,6 +16,10 @@
 
 int main(int argc, char *argv[])
 {
+    // A command runs without windows: no display needed, nothing handed over to a running copy.
+    if (CommandRunner::wanted(argc, argv))
+        return CommandRunner::main(argc, argv);
+
     // The search comes before this instance takes the key, so it cannot find itself. A second
     // start ends here: no window, no file, no output.
     if (SingleInstance::handOver())
