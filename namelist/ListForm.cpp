@@ -8,9 +8,11 @@
 #include "link/ReceiveStream.h"
 #include "link/UploadPacer.h"
 #include "shell/Application.h"
+#include "shell/BackupSetting.h"
 #include "shell/Fonts.h"
 #include "shell/PortSetting.h"
 #include "shell/ProgramDir.h"
+#include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 
 #include <QFrame>
@@ -260,6 +262,8 @@ void ListForm::ButtonGetNamenClick()
 {
     m_stream->startDownload();
     try {
+        // The table as it was goes into the history first; without that copy nothing is sent.
+        BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
         TableNamen->recreate();
     } catch (const std::exception &error) {
         // Without a table no reply can be stored: each would only raise another message box.
@@ -276,6 +280,8 @@ void ListForm::ButtonSetNamenClick()
     try {
         // An edit still open in the grid is stored first, or refused before anything is sent.
         DataSourceNamen->checkBrowseMode();
+        // The phone's list is about to be replaced: what it is replaced with is kept.
+        BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
     } catch (const std::exception &error) {
         Application::showError(messageOf(error));
         return;

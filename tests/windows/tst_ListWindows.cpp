@@ -50,6 +50,10 @@ private slots:
     void debugKeyTogglesTheTrace();
     void damagedTableIsReportedAndReplacedByADownload();
     void downloadThatCannotRecreateItsTableSendsNothing();
+    void transferKeepsTheTableInTheHistory_data();
+    void transferKeepsTheTableInTheHistory();
+    void historyThatCannotBeWrittenStopsTheTransfer_data();
+    void historyThatCannotBeWrittenStopsTheTransfer();
     void configurationDescribesEachKey();
 
 private:
@@ -469,6 +473,73 @@ void ListWindowsTest::downloadThatCannotRecreateItsTableSendsNothing()
     receive({"ATNSA;1\rATNSB;2\r"});
     QCOMPARE(boxes.texts().size(), 1);
     QCOMPARE(m_peer->drain(), QByteArray());
+}
+
+void ListWindowsTest::transferKeepsTheTableInTheHistory_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("name list download") << "namen"
+                                        << "ButtonGetNamen";
+    QTest::newRow("name list upload") << "namen"
+                                      << "ButtonSetNamen";
+    QTest::newRow("configuration download") << "Konfig"
+                                            << "ButtonGetNamen";
+    QTest::newRow("configuration upload") << "Konfig"
+                                          << "ButtonSetNamen";
+}
+
+void ListWindowsTest::transferKeepsTheTableInTheHistory()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, button);
+    ListForm *form = openKind(kind);
+    appendRow(kind == QLatin1String("namen") ? QStringList{"Alt", "1"}
+                                             : QStringList{"", "MSNNBA", "1"});
+    const QString table = form->table()->filePath();
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    form->findChild<QPushButton *>(button)->click();
+    const QDir history(m_dir->filePath(QStringLiteral("Sicherungen")));
+    const QStringList copies = history.entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(copies.first().startsWith(kind + QLatin1Char('-')), qPrintable(copies.first()));
+    QFile copy(history.filePath(copies.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), before);
+    QVERIFY(!m_peer->waitFor(2).isEmpty());
+    QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::historyThatCannotBeWrittenStopsTheTransfer_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("download") << "ButtonGetNamen";
+    QTest::newRow("upload") << "ButtonSetNamen";
+}
+
+void ListWindowsTest::historyThatCannotBeWrittenStopsTheTransfer()
+{
+    QFETCH(QString, button);
+    // A file stands where the folder of the history goes.
+    QFile blocker(m_dir->filePath(QStringLiteral("Sicherungen")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto *form = open<TFormNamen>();
+    form->table()->appendValues({"Alt", "1"});
+    MessageBoxCatcher boxes;
+    form->findChild<QPushButton *>(button)->click();
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().contains(m_dir->filePath(QStringLiteral("Sicherungen"))),
+             qPrintable(boxes.texts().first()));
+    QVERIFY(!form->DownloadActive());
+    QTest::qWait(200);
+    QCOMPARE(m_peer->drain(), QByteArray());
+    QCOMPARE(rows(), Rows{"Alt|1"});
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void ListWindowsTest::configurationDescribesEachKey()
