@@ -14,7 +14,9 @@
 #include "shell/ProgramDir.h"
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
+#include "storage/TableFolderLock.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -241,6 +243,11 @@ void ListForm::FormShow()
     CommPortDriver->setDeviceDirectory(ProgramDir::path());
     CommPortDriver->OpenPort(port);
     m_stream->setDownloadActive(false);
+    // A run on the command line working on these tables holds their folder: the window then
+    // only shows the rows, and neither downloads nor uploads.
+    m_folderLock = std::make_unique<TableFolderLock>(ProgramDir::path());
+    m_tablesBusy =
+        m_folderLock->lock(TableFolderLock::Mode::Shared, false) == TableFolderLock::Result::Busy;
     try {
         TableNamen->setDirectory(ProgramDir::path());
         TableNamen->openOrCreate();
@@ -248,18 +255,36 @@ void ListForm::FormShow()
         // The window is shown all the same; a download can still re-create the table.
         reportLater(messageOf(error));
     }
+    if (m_tablesBusy) {
+        PanelStatus->setText(QStringLiteral(" Nur zum Lesen: die Befehlszeile arbeitet."));
+        reportLater(busyMessage());
+    }
+}
+
+QString ListForm::busyMessage() const
+{
+    return QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile mit den Tabellen in "
+                          "\"%1\": bis das Fenster danach neu geöffnet wird, sind die Zeilen nur "
+                          "zu lesen")
+        .arg(QDir::toNativeSeparators(ProgramDir::path()));
 }
 
 void ListForm::FormDeactivate()
 {
     CommPortDriver->ClosePort();
     TableNamen->close();
+    m_folderLock.reset();
+    m_tablesBusy = false;
     // Whatever an upload left, the main menu gets the normal cursor back.
     UploadPacer::setDefaultCursor();
 }
 
 void ListForm::ButtonGetNamenClick()
 {
+    if (m_tablesBusy) {
+        Application::showError(busyMessage());
+        return;
+    }
     m_stream->startDownload();
     try {
         // The table as it was goes into the history first; without that copy nothing is sent.
@@ -277,6 +302,10 @@ void ListForm::ButtonGetNamenClick()
 
 void ListForm::ButtonSetNamenClick()
 {
+    if (m_tablesBusy) {
+        Application::showError(busyMessage());
+        return;
+    }
     try {
         // An edit still open in the grid is stored first, or refused before anything is sent.
         DataSourceNamen->checkBrowseMode();

@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class ReceiveStream;
+class TableFolderLock;
 class TCommPortDriver;
 class TGauge95;
 class UploadPacer;
@@ -109,8 +110,12 @@ private:
     void createViews();
     void layoutBands();
     void reportLater(const QString &message);
+    QString busyMessage() const;
 
     Design m_design;
     std::unique_ptr<ReceiveStream> m_stream;
     UploadPacer *m_pacer = nullptr;
+    // Shared while the window shows its table; a run on the command line holds it exclusively.
+    std::unique_ptr<TableFolderLock> m_folderLock;
+    bool m_tablesBusy = false;
 };

@@ -9,6 +9,7 @@
 #include "shell/ProgramDir.h"
 #include "storage/Field.h"
 #include "storage/ListTable.h"
+#include "storage/TableFolderLock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +55,8 @@ private slots:
     void transferKeepsTheTableInTheHistory();
     void historyThatCannotBeWrittenStopsTheTransfer_data();
     void historyThatCannotBeWrittenStopsTheTransfer();
+    void tablesHeldByTheCommandLineAreOnlyShown();
+    void shownWindowKeepsTheCommandLineOff();
     void configurationDescribesEachKey();
 
 private:
@@ -540,6 +543,56 @@ void ListWindowsTest::historyThatCannotBeWrittenStopsTheTransfer()
     QCOMPARE(m_peer->drain(), QByteArray());
     QCOMPARE(rows(), Rows{"Alt|1"});
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::tablesHeldByTheCommandLineAreOnlyShown()
+{
+    {
+        auto *form = open<TFormNamen>();
+        form->table()->appendValues({"Alt", "1"});
+        form->hide();
+    }
+    // A run on the command line holds the folder, as velkaro herunterladen does.
+    TableFolderLock commandLine(m_dir->path());
+    QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
+             TableFolderLock::Result::Locked);
+    MessageBoxCatcher boxes;
+    m_form->show();
+    QTRY_COMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(
+                 QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile mit den Tabellen "
+                                "in \"%1\"")
+                     .arg(m_dir->path())),
+             qPrintable(boxes.texts().first()));
+    QCOMPARE(rows(), Rows{"Alt|1"});
+    QVERIFY(m_form->statusText().contains(QStringLiteral("Nur zum Lesen")));
+
+    for (const char *button : {"ButtonGetNamen", "ButtonSetNamen"})
+        m_form->findChild<QPushButton *>(QLatin1String(button))->click();
+    QCOMPARE(boxes.texts().size(), 3);
+    QTest::qWait(200);
+    QCOMPARE(m_peer->drain(), QByteArray());
+    QCOMPARE(rows(), Rows{"Alt|1"});
+
+    // Once the command line is done, the next showing works as before.
+    commandLine.unlock();
+    m_form->hide();
+    m_form->show();
+    QTest::qWait(50);
+    QCOMPARE(boxes.texts().size(), 3);
+    m_form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(m_peer->waitFor(8), QByteArray("AT\rATNG\r"));
+}
+
+void ListWindowsTest::shownWindowKeepsTheCommandLineOff()
+{
+    TableFolderLock commandLine(m_dir->path());
+    auto *form = open<TFormZiele>();
+    QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
+             TableFolderLock::Result::Busy);
+    form->hide();
+    QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
+             TableFolderLock::Result::Locked);
 }
 
 void ListWindowsTest::configurationDescribesEachKey()
