@@ -274,7 +274,13 @@ struct ListTable::Private
     void openFile()
     {
         file.open(q->filePath(), specs);
-        codePage = CodePage::forLanguageDriver(file.languageDriver());
+        try {
+            codePage = CodePage::forLanguageDriver(file.languageDriver());
+        } catch (const std::runtime_error &fault) {
+            // Text in a character set we cannot convert would be shown and sent back wrongly.
+            file.close();
+            throwMessage(DbfFile::openFailure(q->filePath(), QString::fromUtf8(fault.what())));
+        }
         scanned = 0;
         deleted.clear();
         cachedRecord = -1;
