@@ -96,6 +96,8 @@ QString systemFault(int error)
         return QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
     case EDQUOT:
         return QStringLiteral("Das Speicherkontingent ist erschöpft");
+    case EFBIG:
+        return QStringLiteral("Die Datei wird zu groß");
     case EIO:
         return QStringLiteral("Ein-/Ausgabefehler");
     case ENOTDIR:
@@ -432,6 +434,7 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
     // either the old table or the new one, never half of one. A new file gets the mode the umask
     // leaves of 0666, a replaced one keeps its mode. A symbolic link at the name is followed: the
     // table it points to is kept as the backup and replaced, and the link stays a link.
+
     // QSaveFile refuses a folder at the name without an errno to tell the cause.
     if (QFileInfo(path).isDir())
         fail(systemFault(EISDIR));

@@ -5,10 +5,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <functional>
 #include <sched.h>
 #include <stdexcept>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,6 +165,7 @@ private slots:
     void modeFollowsUmask_data();
     void modeFollowsUmask();
     void recreateFollowsSymbolicLink();
+    void failedRecreateKeepsTheTable();
     void readOnlyFolderShowsRowsAndRefusesChanges_data();
     void readOnlyFolderShowsRowsAndRefusesChanges();
 };
@@ -870,6 +873,42 @@ void TestListTable::recreateFollowsSymbolicLink()
              (QStringList{"namen.BAK", "namen.DBF"}));
     QCOMPARE(QDir(dir.filePath("daten")).entryList(QDir::Files | QDir::Hidden),
              QStringList{"telefon.dbf"});
+}
+
+// A write that stops half-way (here a file size limit, which binds root too) must not put a
+// cut-off table in the old one's place, nor touch the backup.
+void TestListTable::failedRecreateKeepsTheTable()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    openNamen(table, dir);
+    table.appendValues({"Anna", "1"});
+    table.recreate();
+    table.appendValues({"Bernd", "2"});
+    const QByteArray stored = readBytes(table.filePath());
+    const QByteArray backup = readBytes(table.backupPath());
+
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit tight = previous;
+    tight.rlim_cur = 16;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const QString message = messageOf([&] { table.recreate(); });
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(message,
+             QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: Die Datei wird "
+                            "zu groß.")
+                 .arg(table.filePath()));
+    QVERIFY(!table.isOpen());
+    QCOMPARE(readBytes(table.filePath()), stored);
+    QCOMPARE(readBytes(table.backupPath()), backup);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"namen.BAK", "namen.DBF"}));
+    table.openOrCreate();
+    QCOMPARE(allRows(table), (QList<QStringList>{{"Bernd", "2"}}));
 }
 
 void TestListTable::readOnlyFolderShowsRowsAndRefusesChanges_data()
