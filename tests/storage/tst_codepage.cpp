@@ -1,6 +1,7 @@
 #include "StorageTestUtil.h"
 #include "storage/CodePage.h"
 
+#include <QHash>
 #include <QTest>
 #include <stdexcept>
 
@@ -93,16 +94,21 @@ void TestCodePage::everyByteMatchesSecondConverter()
 {
     QFETCH(int, driver);
     QFETCH(QString, codec);
-    bool ok = false;
-    const QString out =
-        runPython(QStringLiteral("import sys\n"
-                                 "def cp(b):\n"
-                                 "    try: return ord(bytes([b]).decode(sys.argv[1]))\n"
-                                 "    except UnicodeDecodeError: return -1\n"
-                                 "print(' '.join(str(cp(b)) for b in range(256)))\n"),
-                  {codec}, &ok);
-    QVERIFY(ok);
-    const QStringList points = out.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Several driver bytes share a code page: ask Python once for each.
+    static QHash<QString, QStringList> byCodec;
+    if (!byCodec.contains(codec)) {
+        bool ok = false;
+        const QString out =
+            runPython(QStringLiteral("import sys\n"
+                                     "def cp(b):\n"
+                                     "    try: return ord(bytes([b]).decode(sys.argv[1]))\n"
+                                     "    except UnicodeDecodeError: return -1\n"
+                                     "print(' '.join(str(cp(b)) for b in range(256)))\n"),
+                      {codec}, &ok);
+        QVERIFY(ok);
+        byCodec.insert(codec, out.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    const QStringList points = byCodec.value(codec);
     QCOMPARE(points.size(), 256);
 
     const CodePage page = CodePage::forLanguageDriver(uint8_t(driver));
