@@ -19,6 +19,8 @@ QString SystemFault::text(int error)
         return QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
     case EDQUOT:
         return QStringLiteral("Das Speicherkontingent ist erschöpft");
+    case EFBIG:
+        return QStringLiteral("Die Datei wird zu groß");
     case EIO:
         return QStringLiteral("Ein-/Ausgabefehler");
     case ENOTDIR:
