@@ -208,10 +208,10 @@ struct Opening
 
     // Read-write where possible; a table in a read-only folder or file is opened for reading and
     // the cause of the refused write is kept in writeFault.
-    int openFile(int *writeFault) const
+    int openFile(int *writeFault, bool forReading) const
     {
         const QByteArray name = QFile::encodeName(path);
-        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        int fd = ::open(name.constData(), (forReading ? O_RDONLY : O_RDWR) | O_CLOEXEC);
         *writeFault = 0;
         if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
             const int error = errno;
@@ -431,12 +431,12 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
         fail(saveFault(file));
 }
 
-void DbfFile::open(const QString &path, const std::vector<FieldSpec> &fields)
+void DbfFile::open(const QString &path, const std::vector<FieldSpec> &fields, bool forReading)
 {
     close();
     const Opening opening{path};
     int writeFault = 0;
-    const int fd = opening.openFile(&writeFault);
+    const int fd = opening.openFile(&writeFault, forReading);
     FdGuard guard{fd};
     const int64_t fileSize = opening.regularFileSize(fd);
     const Header header = opening.readHeader(fd, fileSize);
