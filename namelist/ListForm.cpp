@@ -250,7 +250,11 @@ void ListForm::FormShow()
         m_folderLock->lock(TableFolderLock::Mode::Shared, false) == TableFolderLock::Result::Busy;
     try {
         TableNamen->setDirectory(ProgramDir::path());
-        TableNamen->openOrCreate();
+        if (m_tablesBusy)
+            TableNamen->openForReading(
+                QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile damit"));
+        else
+            TableNamen->openOrCreate();
     } catch (const std::exception &error) {
         // The window is shown all the same; a download can still re-create the table.
         reportLater(messageOf(error));

@@ -566,6 +566,16 @@ void ListWindowsTest::tablesHeldByTheCommandLineAreOnlyShown()
              qPrintable(boxes.texts().first()));
     QCOMPARE(rows(), Rows{"Alt|1"});
     QVERIFY(m_form->statusText().contains(QStringLiteral("Nur zum Lesen")));
+    QString refused;
+    try {
+        m_form->table()->edit();
+    } catch (const std::exception &error) {
+        refused = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(refused.endsWith(QStringLiteral(
+                 "kann nur gelesen, nicht geändert werden: Velkaro arbeitet gerade auf der "
+                 "Befehlszeile damit.")),
+             qPrintable(refused));
 
     for (const char *button : {"ButtonGetNamen", "ButtonSetNamen"})
         m_form->findChild<QPushButton *>(QLatin1String(button))->click();
