@@ -379,8 +379,7 @@ void TestCliRun::readOnlyFolderExitsThree()
     }
     QCOMPARE(run.code, 3);
     QCOMPARE(run.err.count('\n'), 1);
-    // Named: the history's folder, or the table that an upload cannot open for writing.
-    QVERIFY2(run.err.contains("\"" + QDir::toNativeSeparators(m_dir->path()).toUtf8() + '/'),
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(path("Sicherungen")).toUtf8()),
              run.err.constData());
     QVERIFY2(run.err.endsWith("; es wurde nichts gesendet.\n"), run.err.constData());
     char buffer[256];
