@@ -1,5 +1,6 @@
 #include "shell/ModalWindow.h"
 
+#include "shell/Accelerators.h"
 #include "shell/WindowFrame.h"
 
 #include <QKeyEvent>
@@ -8,6 +9,7 @@ ModalWindow::ModalWindow(QWidget *parent) : QDialog(parent)
 {
     // Shown above the main menu by the window manager, but placed on the screen by us.
     setWindowFlag(Qt::Dialog);
+    Accelerators::install(this);
 }
 
 void ModalWindow::setOuterSize(QSize outer)
