@@ -120,7 +120,7 @@ TestFormOptionen::Showing TestFormOptionen::open(const QString &keys, int gap)
         return showing;
     driver.arm();
     QTest::keyClick(m_main.get(), Qt::Key_O, Qt::AltModifier);
-    // The key opens the dialog after its click animation; it is closed when exec() returns.
+    // The key runs the dialog's modal showing; typed keys may still be on their way after it.
     showing.acted =
         QTest::qWaitFor([&] { return driver.acted() && !m_options->isVisible(); }, 5000);
     return showing;
