@@ -38,6 +38,10 @@ public:
     // The message of the last value refused by setData(), empty when it was taken.
     QString lastError() const { return m_lastError; }
 
+    // True while views are being told of a row the table inserted or removed. A view's current
+    // index moved meanwhile is the item view's own repair, not a move of the user's.
+    bool isChangingRows() const { return m_shiftFrom >= 0; }
+
 private:
     void rebind();
     void reset();
