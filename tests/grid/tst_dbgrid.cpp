@@ -61,6 +61,7 @@ private slots:
     void typingIntoEmptyGridAddsRow();
     void leavingUntouchedInsertedRow_data();
     void leavingUntouchedInsertedRow();
+    void rowCountFollowsTheScan();
 };
 
 void DBGridTest::modelFollowsTableOperations()
@@ -587,6 +588,47 @@ void DBGridTest::leavingUntouchedInsertedRow()
     GridFixture::key(Qt::Key_Return);
     QTest::mouseClick(f.navigator()->button(DBNavigator::Button::Post), Qt::LeftButton);
     QCOMPARE(f.fileRows(), afterTyping);
+    QVERIFY(RecordingApplication::messages().isEmpty());
+}
+
+void DBGridTest::rowCountFollowsTheScan()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QStringLiteral("N%1").arg(i), QString::number(i)});
+    GridFixture f(Kind::Namen, rows);
+    // The last thousand rows are deleted: only a scan of the whole file finds that out.
+    for (int i = 0; i < 1000; ++i) {
+        f.table()->setCurrentRow(2000);
+        f.table()->deleteCurrent();
+    }
+    auto *model = f.grid()->listModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(f.show());
+
+    // Reopened, the grid shows its first rows at once and drops the excess as the scan goes on.
+    f.table()->close();
+    f.table()->openOrCreate();
+    QCOMPARE(model->rowCount(), 3000);
+    QCOMPARE(cellText(f.grid(), 0, 0), QStringLiteral("N0"));
+    QCOMPARE(cellText(f.grid(), 1999, 0), QStringLiteral("N1999"));
+    QCOMPARE(cellText(f.grid(), 2000, 0), QString());
+    QTRY_COMPARE(model->rowCount(), 2000);
+    QCOMPARE(f.table()->rowCount(), 2000);
+
+    // Going to the last row before the scan is through lands on the last row there is.
+    f.table()->close();
+    f.table()->openOrCreate();
+    QCOMPARE(model->rowCount(), 3000);
+    GridFixture::key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(model->rowCount(), 2000);
+    QCOMPARE(f.table()->currentRow(), 1999);
+    QCOMPARE(f.grid()->currentIndex().row(), 1999);
+    QCOMPARE(f.grid()->currentIndex().data().toString(), QStringLiteral("N1999"));
+    GridFixture::key(Qt::Key_Down); // appends after the last row, not after a row that is gone
+    QCOMPARE(f.dataSource()->state(), State::Insert);
+    QCOMPARE(f.table()->currentRow(), 2000);
+    QCOMPARE(model->rowCount(), 2001);
     QVERIFY(RecordingApplication::messages().isEmpty());
 }
 
