@@ -823,7 +823,7 @@ void TestListTable::modeFollowsUmask()
     }
 
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     table.setDirectory(dir.path());
     const mode_t previous = ::umask(mode_t(umask));
     const QString message = messageOf([&] {
