@@ -296,7 +296,7 @@ int CommandRunner::download()
     });
     stream.setEntryHandler([&](const QString &key, const QString &value) {
         try {
-            table.appendValues({key, value});
+            TableSetup::appendEntry(table, which, key, value);
             return true;
         } catch (const std::exception &error) {
             // The rule refuses only this entry; the list goes on.

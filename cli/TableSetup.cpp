@@ -1,23 +1,32 @@
 #include "TableSetup.h"
 
-#include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
-#include "storage/NameRule.h"
 
 void TableSetup::addFields(ListTable &table, CommandLine::Table which)
 {
-    Field name(QStringLiteral("Name"), 20);
-    name.onValidate = NameRule::validate;
-    Field telefon(QStringLiteral("Telefon"), 20);
-    if (which == CommandLine::Table::Names) {
-        name.required = true;
-        telefon.required = true;
-    } else {
-        // The description column of the window is computed, never stored; the key keeps the
-        // window's display label so that a refused key is named alike.
-        name.displayLabel = QStringLiteral("Funktion");
-        telefon.displayLabel = QStringLiteral("Wert");
+    if (which == CommandLine::Table::Configuration)
+        // No descriptions: nothing here shows the calculated column.
+        ListFields::setUpKonfig(table, {});
+    else
+        ListFields::setUpNamen(table);
+}
+
+void TableSetup::appendEntry(ListTable &table, CommandLine::Table which, const QString &key,
+                             const QString &value)
+{
+    if (which != CommandLine::Table::Configuration) {
+        table.appendValues({key, value});
+        return;
     }
-    table.addField(name);
-    table.addField(telefon);
+    // The key is read-only for the grid only; a download must still be able to write it.
+    Field *name = table.findField(ListFields::kName);
+    name->readOnly = false;
+    try {
+        table.appendValues({QString(), key, value});
+    } catch (...) {
+        name->readOnly = true;
+        throw;
+    }
+    name->readOnly = true;
 }
