@@ -971,7 +971,7 @@ void TestListTable::openedForReadingRefusesChanges()
     const QByteArray bytes = readBytes(path);
 
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     table.setDirectory(dir.path());
     table.openForReading(QStringLiteral("Ein anderer arbeitet damit"));
     QCOMPARE(allRows(table), (QList<QStringList>{{"Müller", "0301234"}, {"Schmidt", "089 55"}}));
@@ -994,7 +994,7 @@ void TestListTable::openedForReadingCreatesNothing()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     table.setDirectory(dir.path());
     QVERIFY(messageOf([&] {
                 table.openForReading(QStringLiteral("x"));
