@@ -14,6 +14,7 @@
 #include "storage/ListTable.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -123,10 +124,27 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     m_stream->setCountHandler([this](qint32 count) {
         PanelStatus->setText(QLatin1Char(' ') + QString::number(count) + m_design.statusSuffix);
     });
-    m_pacer = new UploadPacer(CommPortDriver, Gauge95Status, this);
-    // The windows tick the gauge from their own timer handler.
-    disconnect(m_pacer->timer(), &QTimer::timeout, m_pacer, nullptr);
-    m_pacer->timer()->setObjectName(design.timerName);
+    // The progress timer is the window's own; its handler in each window calls progressTick().
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setObjectName(design.timerName);
+    m_progressTimer->setInterval(UploadPacer::kTickIntervalMs);
+    m_pacer = std::make_unique<UploadPacer>(
+        CommPortDriver,
+        UploadPacer::Display{[this](quint16 room) { Gauge95Status->setMinValue(room); },
+                             [this](quint16 room) { Gauge95Status->setCurrValue(room); },
+                             [this](bool visible) { Gauge95Status->setVisible(visible); },
+                             [](bool busy) {
+                                 if (busy)
+                                     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                                 else
+                                     restoreDefaultCursor();
+                             },
+                             [this](bool active) {
+                                 if (!active)
+                                     m_progressTimer->stop();
+                                 else if (!m_progressTimer->isActive())
+                                     m_progressTimer->start();
+                             }});
 
     // Stacking: the header band above the Debug button, the navigator and the transfer buttons
     // above the band.
@@ -168,7 +186,7 @@ QString ListForm::statusText() const
 }
 QTimer *ListForm::progressTimer() const
 {
-    return m_pacer->timer();
+    return m_progressTimer;
 }
 
 void ListForm::setVisible(bool visible)
@@ -253,7 +271,7 @@ void ListForm::FormDeactivate()
     CommPortDriver->ClosePort();
     TableNamen->close();
     // Whatever an upload left, the main menu gets the normal cursor back.
-    UploadPacer::setDefaultCursor();
+    restoreDefaultCursor();
 }
 
 void ListForm::ButtonGetNamenClick()
@@ -349,6 +367,13 @@ void ListForm::layoutBands()
         DBGridNamen->setGeometry(0, m_design.headerHeight, width,
                                  qMax(0, bottom - m_design.headerHeight));
     Gauge95Status->setGeometry(PanelStatus->contentsRect());
+}
+
+void ListForm::restoreDefaultCursor()
+{
+    // Every override removed, however many uploads stacked one.
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void ListForm::reportLater(const QString &message)

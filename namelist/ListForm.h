@@ -109,8 +109,10 @@ private:
     void createViews();
     void layoutBands();
     void reportLater(const QString &message);
+    static void restoreDefaultCursor();
 
     Design m_design;
     std::unique_ptr<ReceiveStream> m_stream;
-    UploadPacer *m_pacer = nullptr;
+    QTimer *m_progressTimer = nullptr;
+    std::unique_ptr<UploadPacer> m_pacer;
 };

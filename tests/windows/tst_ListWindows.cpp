@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -46,6 +47,9 @@ private slots:
     void upload_data();
     void upload();
     void uploadLargerThanTheQueueDrainsUnderTheGauge();
+    void progressTimerAndGauge_data();
+    void progressTimerAndGauge();
+    void closingWhileTheQueueDrains();
     void stateSurvivesClosingAndShowing();
     void debugKeyTogglesTheTrace();
     void damagedTableIsReportedAndReplacedByADownload();
@@ -393,6 +397,76 @@ void ListWindowsTest::uploadLargerThanTheQueueDrainsUnderTheGauge()
     QTRY_VERIFY_WITH_TIMEOUT(sawGauge, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!gauge->isVisible() && !QGuiApplication::overrideCursor(), 20000);
     QCOMPARE(gauge->currValue(), TCommPortDriver::kQueueSize);
+}
+
+void ListWindowsTest::progressTimerAndGauge_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("timerName");
+    QTest::newRow("name list") << "namen"
+                               << "TimerStatusAnzeige";
+    QTest::newRow("configuration") << "Konfig"
+                                   << "TimerStatusAunzeige";
+}
+
+void ListWindowsTest::progressTimerAndGauge()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, timerName);
+    ListForm *form = openKind(kind);
+    auto *timer = form->findChild<QTimer *>(timerName);
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 100);
+    QVERIFY(!timer->isActive());
+    auto *gauge = form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"));
+    QCOMPARE(gauge->maxValue(), 2048);
+    QVERIFY(gauge->isHidden());
+
+    // An upload that fits the queue: the handler starts the timer, the first tick shows the
+    // gauge, and the drained queue hides it and gives the cursor back.
+    // Ten rows take the line about 0.7 s: longer than the first tick.
+    for (int i = 0; i < 10; ++i)
+        appendRow(kind == u"namen" ? QStringList{"Abcdefgh", "0301234"}
+                                   : QStringList{"", "MSNTXA", "0301234"});
+    form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
+    QVERIFY(timer->isActive());
+    QVERIFY(gauge->isHidden());
+    QVERIFY(gauge->minValue() < 2048);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QTRY_VERIFY(gauge->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 5000);
+    QVERIFY(gauge->isHidden());
+    QCOMPARE(gauge->currValue(), 2048);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::closingWhileTheQueueDrains()
+{
+    auto *form = open<TFormNamen>();
+    auto *port = form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
+    auto *timer = form->findChild<QTimer *>(QStringLiteral("TimerStatusAnzeige"));
+    auto *gauge = form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"));
+    // Time stands still on the line: what the upload queued stays queued.
+    port->setClock([] { return qint64(0); });
+    for (int i = 0; i < 10; ++i)
+        form->table()->appendValues({QStringLiteral("Name %1").arg(i), "0301234"});
+    form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
+    QTRY_VERIFY(gauge->isVisible());
+
+    // Closing does not wait for the queue, and the cursor is the default again at once; the
+    // timer ticks on unseen.
+    form->hide();
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!port->Connected());
+    QTest::qWait(250);
+    QVERIFY(timer->isActive());
+
+    // Shown again, the port's queue is empty: the next tick ends the display.
+    port->setClock({});
+    form->show();
+    QTRY_VERIFY(!timer->isActive());
+    QVERIFY(gauge->isHidden());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void ListWindowsTest::stateSurvivesClosingAndShowing()
