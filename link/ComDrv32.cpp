@@ -80,7 +80,7 @@ void TCommPortDriver::setClock(Clock clock)
     m_modelStamp = now();
 }
 
-QString TCommPortDriver::devicePath(int portNumber, const QString &directory)
+QString TCommPortDriver::resolveDevice(int portNumber, const QString &directory)
 {
     const int index = int(((qint64(portNumber) - 1) % 256 + 256) % 256);
     const QFileInfo link(directory + QStringLiteral("/COM%1").arg(index + 1));
@@ -97,7 +97,7 @@ bool TCommPortDriver::OpenPort(int portNumber)
     QString directory = m_directory;
     if (directory.isEmpty() && QCoreApplication::instance())
         directory = QCoreApplication::applicationDirPath();
-    m_devicePath = devicePath(portNumber, directory);
+    m_devicePath = resolveDevice(portNumber, directory);
     m_modelMilliBytes = 0;
     m_modelStamp = now();
 

@@ -40,7 +40,7 @@ public:
 
     // COMn: the file "COMn" in `directory` when it exists (a symbolic link to the device), else
     // /dev/ttyS<n-1>; n - 1 is taken modulo 256 first, as the port numbers of the line count.
-    static QString devicePath(int portNumber, const QString &directory);
+    static QString resolveDevice(int portNumber, const QString &directory);
 
     bool OpenPort(int portNumber);
     void ClosePort();

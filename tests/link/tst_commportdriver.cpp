@@ -14,8 +14,8 @@ class TestCommPortDriver : public QObject
 {
     Q_OBJECT
 private slots:
-    void devicePath_data();
-    void devicePath();
+    void resolveDevice_data();
+    void resolveDevice();
     void lineSettings();
     void bytesOutExactlyAsSent();
     void bytesInOneBlockPerPoll();
@@ -30,7 +30,7 @@ private slots:
     void otherSideClosesWhileIdle();
 };
 
-void TestCommPortDriver::devicePath_data()
+void TestCommPortDriver::resolveDevice_data()
 {
     QTest::addColumn<int>("port");
     QTest::addColumn<QStringList>("files");
@@ -49,7 +49,7 @@ void TestCommPortDriver::devicePath_data()
                                 << "/dev/ttyS255";
 }
 
-void TestCommPortDriver::devicePath()
+void TestCommPortDriver::resolveDevice()
 {
     QFETCH(int, port);
     QFETCH(QStringList, files);
@@ -66,7 +66,7 @@ void TestCommPortDriver::devicePath()
         }
     }
     expected.replace(u'@', dir.path());
-    QCOMPARE(TCommPortDriver::devicePath(port, dir.path()), expected);
+    QCOMPARE(TCommPortDriver::resolveDevice(port, dir.path()), expected);
 }
 
 void TestCommPortDriver::lineSettings()
