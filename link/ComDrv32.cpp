@@ -64,8 +64,7 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent)
 
 TCommPortDriver::~TCommPortDriver()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    releaseDevice(State::Closed);
 }
 
 void TCommPortDriver::setDeviceDirectory(const QString &directory)
@@ -126,8 +125,12 @@ void TCommPortDriver::ClosePort()
 void TCommPortDriver::releaseDevice(State newState)
 {
     m_pollTimer.stop();
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        // close() on a UART or USB serial port waits until the queued bytes are sent, up to 30 s
+        // at 2400 baud: discard them first.
+        ::tcflush(m_fd, TCOFLUSH);
         ::close(m_fd);
+    }
     m_fd = -1;
     m_state = newState;
 }

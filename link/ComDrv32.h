@@ -43,6 +43,7 @@ public:
     static QString resolveDevice(int portNumber, const QString &directory);
 
     bool OpenPort(int portNumber);
+    // Discards what is still queued for sending, so that closing never waits for a slow line.
     void ClosePort();
     // Queues the text, waiting while the queue is full; gives up after kSendTimeoutMs without
     // progress, the rest of the text lost. Returns whether all of it was queued.

@@ -28,6 +28,7 @@ private slots:
     void failedOpen();
     void otherSideClosesWhileSendWaits();
     void otherSideClosesWhileIdle();
+    void closeDiscardsUnsentOutput();
 };
 
 void TestCommPortDriver::resolveDevice_data()
@@ -266,10 +267,11 @@ void TestCommPortDriver::closedPort()
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
     QVERIFY(port.SendText(QByteArray(100, 'x')));
+    QCOMPARE(pty.readAll(), QByteArray(100, 'x'));
     port.ClosePort();
     QCOMPARE(port.OutputRoom(), qint16(-1));
     QVERIFY(!port.SendText("AT\r"));
-    QCOMPARE(pty.readAll(), QByteArray(100, 'x'));
+    QCOMPARE(pty.readAll(), QByteArray());
 }
 
 void TestCommPortDriver::failedOpen_data()
@@ -349,6 +351,45 @@ void TestCommPortDriver::otherSideClosesWhileIdle()
     QCOMPARE(port.OutputRoom(), qint16(2048));
     QVERIFY(!port.SendText("AT\r"));
     QCOMPARE(spy.size(), 0);
+}
+
+void TestCommPortDriver::closeDiscardsUnsentOutput()
+{
+    // A pseudo-terminal sends at once, so it cannot show close() waiting for a slow line. But
+    // once the adapter's side stops reading, what is written stays queued in the terminal; the
+    // filler below fills the adapter side's read buffer, so the driver's lines stay in the queue
+    // behind it, where a close that discards them must leave nothing of them to read.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QByteArray filler(8192, 'f');
+    const auto fillAndClose = [&](TCommPortDriver &port, bool destroy) {
+        termios raw{};
+        ::tcgetattr(pty.slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(pty.slave, TCSANOW, &raw);
+        qsizetype done = 0;
+        while (done < filler.size()) {
+            const ssize_t n =
+                ::write(pty.slave, filler.constData() + done, std::size_t(filler.size() - done));
+            QVERIFY(n > 0);
+            done += n;
+        }
+        port.setDeviceDirectory(pty.path());
+        QVERIFY(port.OpenPort(2));
+        QVERIFY(port.SendText("ATNSOtto,0301234\r"));
+        if (destroy)
+            delete &port;
+        else
+            port.ClosePort();
+        const QByteArray arrived = pty.readAll();
+        QVERIFY2(arrived.size() < filler.size() && arrived.count('f') == arrived.size(),
+                 arrived.right(40).constData());
+    };
+
+    TCommPortDriver port;
+    fillAndClose(port, false);
+    // The same when the object goes away with the port open.
+    fillAndClose(*new TCommPortDriver, true);
 }
 
 QTEST_GUILESS_MAIN(TestCommPortDriver)
