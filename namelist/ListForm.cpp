@@ -256,6 +256,7 @@ void ListForm::FormShow()
     const int port = PortSetting::read();
     CommPortDriver->setDeviceDirectory(ProgramDir::path());
     CommPortDriver->OpenPort(port);
+    showPortHeld(port);
     m_stream->setDownloadActive(false);
     try {
         TableNamen->setDirectory(ProgramDir::path());
@@ -367,6 +368,20 @@ void ListForm::layoutBands()
         DBGridNamen->setGeometry(0, m_design.headerHeight, width,
                                  qMax(0, bottom - m_design.headerHeight));
     Gauge95Status->setGeometry(PanelStatus->contentsRect());
+}
+
+void ListForm::showPortHeld(int port)
+{
+    // Of the ways a port can fail to open, only this one is the user's to resolve: another
+    // program has it. The text goes again once the port is free, unless something replaced it.
+    if (CommPortDriver->openResult() == TCommPortDriver::OpenResult::Held) {
+        m_portHeldText = QStringLiteral("COM%1 ist belegt").arg(TCommPortDriver::comNumber(port));
+        PanelStatus->setText(m_portHeldText);
+    } else if (!m_portHeldText.isEmpty()) {
+        if (PanelStatus->text() == m_portHeldText)
+            PanelStatus->clear();
+        m_portHeldText.clear();
+    }
 }
 
 void ListForm::restoreDefaultCursor()

@@ -109,10 +109,12 @@ private:
     void createViews();
     void layoutBands();
     void reportLater(const QString &message);
+    void showPortHeld(int port);
     static void restoreDefaultCursor();
 
     Design m_design;
     std::unique_ptr<ReceiveStream> m_stream;
     QTimer *m_progressTimer = nullptr;
+    QString m_portHeldText; // the status text while the port is held elsewhere
     std::unique_ptr<UploadPacer> m_pacer;
 };

@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 
@@ -29,7 +32,66 @@ private slots:
     void otherSideClosesWhileSendWaits();
     void otherSideClosesWhileIdle();
     void closeDiscardsUnsentOutput();
+    void heldPort_data();
+    void heldPort();
+    void exclusiveModeOnlyWhileOpen();
 };
+
+namespace {
+
+// Another program holding the device: a child process that opens it and takes the flock, as a
+// serial terminal program would, until release() or the end of the object.
+class LockingProcess
+{
+public:
+    explicit LockingProcess(const QString &device)
+    {
+        const QByteArray path = QFile::encodeName(device);
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only async-signal-safe calls in the child.
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
+            char c;
+            while (::read(release[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char ok = '0';
+        if (m_pid > 0 && ::read(ready[0], &ok, 1) == 1)
+            m_locked = ok == '1';
+        ::close(ready[0]);
+    }
+    ~LockingProcess() { release(); }
+    bool isLocked() const { return m_locked; }
+    void release()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        m_release = -1;
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_locked = false;
+};
+
+} // namespace
 
 void TestCommPortDriver::resolveDevice_data()
 {
@@ -390,6 +452,97 @@ void TestCommPortDriver::closeDiscardsUnsentOutput()
     fillAndClose(port, false);
     // The same when the object goes away with the port open.
     fillAndClose(*new TCommPortDriver, true);
+}
+
+void TestCommPortDriver::heldPort_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("second driver object") << "driver";
+    QTest::newRow("other process with flock") << "process";
+}
+
+void TestCommPortDriver::heldPort()
+{
+    QFETCH(QString, holder);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    std::unique_ptr<TCommPortDriver> first;
+    std::unique_ptr<LockingProcess> other;
+    if (holder == u"driver") {
+        first = std::make_unique<TCommPortDriver>();
+        first->setDeviceDirectory(pty.path());
+        QVERIFY(first->OpenPort(2));
+        QCOMPARE(first->openResult(), TCommPortDriver::OpenResult::Opened);
+    } else {
+        other = std::make_unique<LockingProcess>(pty.slavePath);
+        QVERIFY(other->isLocked());
+    }
+    // The holder's settings must survive the attempt: a second opener must not touch the line.
+    termios before{};
+    QCOMPARE(::tcgetattr(pty.slave, &before), 0);
+    QVERIFY(pty.write("for the holder\n"));
+    // The line discipline takes the bytes over from the master side a moment later; no event is
+    // handled meanwhile, so a holding driver does not read them.
+    const auto waiting = [&] {
+        int bytes = -1;
+        return ::ioctl(pty.slave, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    for (int i = 0; i < 400 && waiting() != 15; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QCOMPARE(waiting(), 15);
+
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QSignalSpy spy(&port, &TCommPortDriver::ReceiveData);
+    QVERIFY(!port.OpenPort(2));
+    QCOMPARE(port.openResult(), TCommPortDriver::OpenResult::Held);
+    QCOMPARE(waiting(), 15);
+    QVERIFY(!port.Connected());
+    QCOMPARE(port.OutputRoom(), qint16(2048));
+    QVERIFY(!port.SendText("AT\r"));
+    QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(spy.size(), 0);
+    termios after{};
+    QCOMPARE(::tcgetattr(pty.slave, &after), 0);
+    QCOMPARE(::cfgetospeed(&after), ::cfgetospeed(&before));
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    if (first) {
+        QVERIFY(first->SendText("ATNG\r"));
+        QCOMPARE(pty.readAll(), QByteArray("ATNG\r"));
+        first->ClosePort();
+    } else {
+        other->release();
+    }
+
+    // Once the holder has let go, the port opens as usual.
+    QVERIFY(port.OpenPort(2));
+    QCOMPARE(port.openResult(), TCommPortDriver::OpenResult::Opened);
+    port.ClosePort();
+    QCOMPARE(port.openResult(), TCommPortDriver::OpenResult::NotTried);
+}
+
+void TestCommPortDriver::exclusiveModeOnlyWhileOpen()
+{
+    // Exclusive mode keeps out other programs that do not take the flock (root excepted); it
+    // belongs to the terminal, so it must be lifted again when the port is closed.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const auto exclusive = [&] {
+        int on = -1;
+        return ::ioctl(pty.slave, TIOCGEXCL, &on) == 0 ? on : -1;
+    };
+    QCOMPARE(exclusive(), 0);
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+    QCOMPARE(exclusive(), 1);
+    port.ClosePort();
+    QCOMPARE(exclusive(), 0);
+
+    TCommPortDriver missing;
+    missing.setDeviceDirectory(pty.path());
+    QVERIFY(!missing.OpenPort(5));
+    QCOMPARE(missing.openResult(), TCommPortDriver::OpenResult::Failed);
 }
 
 QTEST_GUILESS_MAIN(TestCommPortDriver)

@@ -50,6 +50,7 @@ private slots:
     void progressTimerAndGauge_data();
     void progressTimerAndGauge();
     void closingWhileTheQueueDrains();
+    void portHeldElsewhere();
     void stateSurvivesClosingAndShowing();
     void debugKeyTogglesTheTrace();
     void damagedTableIsReportedAndReplacedByADownload();
@@ -467,6 +468,28 @@ void ListWindowsTest::closingWhileTheQueueDrains()
     QTRY_VERIFY(!timer->isActive());
     QVERIFY(gauge->isHidden());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::portHeldElsewhere()
+{
+    TCommPortDriver holder;
+    holder.setDeviceDirectory(m_dir->path());
+    QVERIFY(holder.OpenPort(2));
+    auto *form = open<TFormNamen>();
+    QCOMPARE(form->statusText(), QStringLiteral("COM2 ist belegt"));
+    // Nothing of a download reaches the line the holder uses.
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QVERIFY(form->DownloadActive());
+    QTest::qWait(100);
+    QCOMPARE(m_peer->drain(), QByteArray());
+
+    // Free again: the next showing opens it and the text goes.
+    holder.ClosePort();
+    form->hide();
+    form->show();
+    QCOMPARE(form->statusText(), QString());
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(m_peer->waitFor(9), QByteArray("AT\rATNG\r"));
 }
 
 void ListWindowsTest::stateSurvivesClosingAndShowing()
