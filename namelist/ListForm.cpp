@@ -110,13 +110,21 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     m_stream = std::make_unique<ReceiveStream>(
         AdapterProtocol::replyPrefix(design.kind),
         [this](const QByteArray &text) { return TableNamen->tableToScreenText(text); });
+    // A field's rule names the field it refuses; any other failure to store is the table's own.
+    connect(TableNamen, &ListTable::fieldFocusRequested, this, [this] { m_fieldRefused = true; });
     m_stream->setEntryHandler([this](const QString &key, const QString &value) {
         // A refused entry is reported at once and does not count; the lines after it are
         // parsed from their own bytes.
+        m_fieldRefused = false;
         try {
             storeEntry(key, value);
             return true;
         } catch (const std::exception &error) {
+            // A table that cannot take a row (full disk, file gone) would refuse every row that
+            // follows: one box, and the download ends as a failed re-create ends it, keeping
+            // the rows stored so far.
+            if (!m_fieldRefused)
+                m_stream->setDownloadActive(false);
             Application::showError(messageOf(error));
             return false;
         }

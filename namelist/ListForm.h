@@ -115,6 +115,7 @@ private:
     Design m_design;
     std::unique_ptr<ReceiveStream> m_stream;
     QTimer *m_progressTimer = nullptr;
-    QString m_portHeldText; // the status text while the port is held elsewhere
+    QString m_portHeldText;      // the status text while the port is held elsewhere
+    bool m_fieldRefused = false; // the last entry was refused by a field's rule
     std::unique_ptr<UploadPacer> m_pacer;
 };

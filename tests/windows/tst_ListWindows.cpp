@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,7 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <utility>
 
 using Rows = QStringList; // "key|value" per row
@@ -55,6 +58,7 @@ private slots:
     void debugKeyTogglesTheTrace();
     void damagedTableIsReportedAndReplacedByADownload();
     void downloadThatCannotRecreateItsTableSendsNothing();
+    void downloadStopsAtTheFirstRowTheDiskRefuses();
     void configurationDescribesEachKey();
 
 private:
@@ -566,6 +570,61 @@ void ListWindowsTest::downloadThatCannotRecreateItsTableSendsNothing()
     receive({"ATNSA;1\rATNSB;2\r"});
     QCOMPARE(boxes.texts().size(), 1);
     QCOMPARE(m_peer->drain(), QByteArray());
+}
+
+void ListWindowsTest::downloadStopsAtTheFirstRowTheDiskRefuses()
+{
+    auto *form = open<TFormNamen>();
+    MessageBoxCatcher boxes;
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(m_peer->waitFor(9), QByteArray("AT\rATNG\r"));
+
+    // A disk that holds three more rows: a file size limit where the fourth row would end.
+    const QString path = form->table()->filePath();
+    const qint64 rowBytes = 41; // deletion flag and two fields of 20
+    const qint64 emptySize = QFileInfo(path).size();
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = rlim_t(emptySize + 3 * rowBytes);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QByteArray replies;
+    for (int i = 1; i <= 13; ++i)
+        replies += "ATNSName" + QByteArray::number(i) + ";030" + QByteArray::number(i) + "\r";
+    receive({replies.left(replies.size() / 2), replies.mid(replies.size() / 2)});
+    QTRY_COMPARE(boxes.texts().size(), 1);
+    receive({"ATNSLate;1\r"});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(boxes.texts().size(), 1);
+    const QString message = boxes.texts().first();
+    QVERIFY2(message.contains(QStringLiteral("namen.DBF")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Das Anfügen")), qPrintable(message));
+    QVERIFY(!form->DownloadActive());
+    QCOMPARE(form->EntryCount(), 3);
+    QCOMPARE(form->statusText(), QStringLiteral(" 3 Namen gelesen."));
+    QCOMPARE(m_peer->drain(), QByteArray("AT\rATNG\r"));
+
+    // The rows stored before the failure are in the file, read afresh, and nothing after them:
+    // the fourth row, cut short at the limit, is cut off and the end mark is back in its place.
+    form->hide();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QCOMPARE(bytes.size(), emptySize + 3 * rowBytes);
+    QCOMPARE(bytes.back(), '\x1a');
+    QCOMPARE(bytes.at(4), '\x03');
+    form->show();
+    QCOMPARE(rows(), (Rows{"Name1|0301", "Name2|0302", "Name3|0303"}));
+
+    // The next download starts afresh.
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    receive({"ATNSNeu;1\r"});
+    QTRY_COMPARE(rows(), Rows{"Neu|1"});
+    QCOMPARE(boxes.texts().size(), 1);
 }
 
 void ListWindowsTest::configurationDescribesEachKey()
