@@ -326,10 +326,17 @@ void ListWindowsTest::linesOutsideADownloadOnlyReachTheTrace()
 {
     auto *form = open<TFormNamen>();
     receive({"ATNSM\x81ller;1\rOK\r"});
-    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
-    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("ATNSMüller;1\nOK\n"));
     QCOMPARE(rows(), Rows{});
     QCOMPARE(form->statusText(), QString());
+    // The trace view holds text only while it is shown; the trace is kept all the same.
+    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
+    QCOMPARE(memo->toPlainText(), QString());
+    form->ButtonDebugClick();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("ATNSMüller;1\nOK\n"));
+    receive({"AB"});
+    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("ATNSMüller;1\nOK\nAB"));
+    form->ButtonDebugClick();
+    QCOMPARE(memo->toPlainText(), QString());
 }
 
 void ListWindowsTest::upload_data()
