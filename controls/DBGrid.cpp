@@ -280,7 +280,9 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || !isActive() || !current.isValid())
+    // Removing the current row makes the selection model step to a neighbour of its own choice;
+    // where the cursor goes then is the table's to say, and the grid follows it once told.
+    if (m_syncing || m_model->isChangingRows() || !isActive() || !current.isValid())
         return;
     const int tableRow = m_dataSource->table()->currentRow();
     if (current.row() == tableRow)
