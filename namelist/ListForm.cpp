@@ -14,6 +14,7 @@
 #include "storage/ListTable.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -109,13 +110,21 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     m_stream = std::make_unique<ReceiveStream>(
         AdapterProtocol::replyPrefix(design.kind),
         [this](const QByteArray &text) { return TableNamen->tableToScreenText(text); });
+    // A field's rule names the field it refuses; any other failure to store is the table's own.
+    connect(TableNamen, &ListTable::fieldFocusRequested, this, [this] { m_fieldRefused = true; });
     m_stream->setEntryHandler([this](const QString &key, const QString &value) {
         // A refused entry is reported at once and does not count; the lines after it are
         // parsed from their own bytes.
+        m_fieldRefused = false;
         try {
             storeEntry(key, value);
             return true;
         } catch (const std::exception &error) {
+            // A table that cannot take a row (full disk, file gone) would refuse every row that
+            // follows: one box, and the download ends as a failed re-create ends it, keeping
+            // the rows stored so far.
+            if (!m_fieldRefused)
+                m_stream->setDownloadActive(false);
             Application::showError(messageOf(error));
             return false;
         }
@@ -123,10 +132,27 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     m_stream->setCountHandler([this](qint32 count) {
         PanelStatus->setText(QLatin1Char(' ') + QString::number(count) + m_design.statusSuffix);
     });
-    m_pacer = new UploadPacer(CommPortDriver, Gauge95Status, this);
-    // The windows tick the gauge from their own timer handler.
-    disconnect(m_pacer->timer(), &QTimer::timeout, m_pacer, nullptr);
-    m_pacer->timer()->setObjectName(design.timerName);
+    // The progress timer is the window's own; its handler in each window calls progressTick().
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setObjectName(design.timerName);
+    m_progressTimer->setInterval(UploadPacer::kTickIntervalMs);
+    m_pacer = std::make_unique<UploadPacer>(
+        CommPortDriver,
+        UploadPacer::Display{[this](quint16 room) { Gauge95Status->setMinValue(room); },
+                             [this](quint16 room) { Gauge95Status->setCurrValue(room); },
+                             [this](bool visible) { Gauge95Status->setVisible(visible); },
+                             [](bool busy) {
+                                 if (busy)
+                                     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                                 else
+                                     restoreDefaultCursor();
+                             },
+                             [this](bool active) {
+                                 if (!active)
+                                     m_progressTimer->stop();
+                                 else if (!m_progressTimer->isActive())
+                                     m_progressTimer->start();
+                             }});
 
     // Stacking: the header band above the Debug button, the navigator and the transfer buttons
     // above the band.
@@ -168,7 +194,7 @@ QString ListForm::statusText() const
 }
 QTimer *ListForm::progressTimer() const
 {
-    return m_pacer->timer();
+    return m_progressTimer;
 }
 
 void ListForm::setVisible(bool visible)
@@ -238,6 +264,7 @@ void ListForm::FormShow()
     const int port = PortSetting::read();
     CommPortDriver->setDeviceDirectory(ProgramDir::path());
     CommPortDriver->OpenPort(port);
+    showPortHeld(port);
     m_stream->setDownloadActive(false);
     try {
         TableNamen->setDirectory(ProgramDir::path());
@@ -253,7 +280,7 @@ void ListForm::FormDeactivate()
     CommPortDriver->ClosePort();
     TableNamen->close();
     // Whatever an upload left, the main menu gets the normal cursor back.
-    UploadPacer::setDefaultCursor();
+    restoreDefaultCursor();
 }
 
 void ListForm::ButtonGetNamenClick()
@@ -349,6 +376,27 @@ void ListForm::layoutBands()
         DBGridNamen->setGeometry(0, m_design.headerHeight, width,
                                  qMax(0, bottom - m_design.headerHeight));
     Gauge95Status->setGeometry(PanelStatus->contentsRect());
+}
+
+void ListForm::showPortHeld(int port)
+{
+    // Of the ways a port can fail to open, only this one is the user's to resolve: another
+    // program has it. The text goes again once the port is free, unless something replaced it.
+    if (CommPortDriver->openResult() == TCommPortDriver::OpenResult::Held) {
+        m_portHeldText = QStringLiteral("COM%1 ist belegt").arg(TCommPortDriver::comNumber(port));
+        PanelStatus->setText(m_portHeldText);
+    } else if (!m_portHeldText.isEmpty()) {
+        if (PanelStatus->text() == m_portHeldText)
+            PanelStatus->clear();
+        m_portHeldText.clear();
+    }
+}
+
+void ListForm::restoreDefaultCursor()
+{
+    // Every override removed, however many uploads stacked one.
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void ListForm::reportLater(const QString &message)

@@ -109,8 +109,13 @@ private:
     void createViews();
     void layoutBands();
     void reportLater(const QString &message);
+    void showPortHeld(int port);
+    static void restoreDefaultCursor();
 
     Design m_design;
     std::unique_ptr<ReceiveStream> m_stream;
-    UploadPacer *m_pacer = nullptr;
+    QTimer *m_progressTimer = nullptr;
+    QString m_portHeldText;      // the status text while the port is held elsewhere
+    bool m_fieldRefused = false; // the last entry was refused by a field's rule
+    std::unique_ptr<UploadPacer> m_pacer;
 };

@@ -550,8 +550,18 @@ void DbfFile::appendRecord(const QByteArray &record)
     m_appendBuffer.resize(m_recordLength + 1);
     std::memcpy(m_appendBuffer.data(), record.constData(), size_t(m_recordLength));
     m_appendBuffer[m_recordLength] = kEndOfFile;
-    writeAt(int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength,
-            m_appendBuffer.constData(), size_t(m_appendBuffer.size()), "Das Anfügen");
+    const int64_t end = int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength;
+    try {
+        writeAt(end, m_appendBuffer.constData(), size_t(m_appendBuffer.size()), "Das Anfügen");
+    } catch (...) {
+        // A record cut short by a full disk would be read as one more row by readers that go by
+        // the file's size: cut the file back behind the last whole record and put the end mark
+        // there again, in the space the file had before.
+        if (::ftruncate(m_fd, end + 1) == 0) {
+            [[maybe_unused]] const ssize_t restored = ::pwrite(m_fd, &kEndOfFile, 1, end);
+        }
+        throw;
+    }
     // Date and count are neighbours in the header: one write brings both up to date.
     char update[7];
     putDate(update, today());
