@@ -31,6 +31,14 @@ QString cutToSize(const QString &value, int size)
     return value.left(units);
 }
 
+// Without a directory the table would land in whatever the current directory is.
+void requireDirectory(const QString &directory, const QString &tableName)
+{
+    if (directory.isEmpty())
+        throwMessage(QStringLiteral("Das Verzeichnis der Tabelle \"%1\" ist nicht bestimmt.")
+                         .arg(tableName));
+}
+
 constexpr uint32_t kFirstScanBlock = 32;
 constexpr uint32_t kScanBlock = 16384;
 
@@ -422,6 +430,7 @@ void ListTable::openOrCreate()
 {
     if (isOpen())
         return;
+    requireDirectory(d->directory, d->tableName);
     d->buildSpecs();
     struct stat st
     {};
@@ -434,6 +443,7 @@ void ListTable::openOrCreate()
 
 void ListTable::recreate()
 {
+    requireDirectory(d->directory, d->tableName);
     close();
     d->buildSpecs();
     DbfFile::create(filePath(), d->specs, CodePage::kOemDriver, backupPath());
