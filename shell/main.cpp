@@ -15,8 +15,7 @@
 
 int main(int argc, char *argv[])
 {
-    // The search comes before this instance takes the key, so it cannot find itself. A second
-    // start ends here: no window, no file, no output.
+    // A second start ends here: no window, no file, no output.
     if (SingleInstance::handOver())
         return 0;
 

@@ -240,6 +240,22 @@ class SingleInstanceTest(VelkaroCase):
         self.end(proc)
 
 
+    def test_two_starts_at_once(self):
+        for attempt in range(10):
+            with self.subTest(attempt=attempt):
+                pair = [self.start(), self.start()]
+                self.assertIsNotNone(self.desktop.wait_window(MAIN), "no main menu appeared")
+                ended = wait_until(lambda: [p for p in pair if p.poll() is not None], 10)
+                time.sleep(0.5)
+                self.assertEqual(len(self.desktop.windows(MAIN)), 1)
+                self.assertEqual(len(ended), 1, "both starts ended or both run")
+                self.assertEqual(ended[0].returncode, 0)
+                self.assertEqual((ended[0].stdout.read(), ended[0].stderr.read()), (b"", b""))
+                pair.remove(ended[0])
+                self.end(pair[0])
+                self.assertTrue(self.desktop.wait_gone(MAIN))
+
+
 class ListWindowTest(VelkaroCase):
     def test_name_list_download_edit_upload(self):
         adapter = self.adapter()
