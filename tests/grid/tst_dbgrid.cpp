@@ -25,6 +25,28 @@ QString cellText(DBGrid *grid, int row, int column)
     return grid->model()->index(row, column).data().toString();
 }
 
+QList<QStringList> manyRows(int count)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({QStringLiteral("N%1").arg(i), QStringLiteral("1")});
+    return rows;
+}
+
+// The current row whole inside the grid.
+bool currentRowInView(DBGrid *grid)
+{
+    const QRect row = grid->visualRect(grid->currentIndex());
+    return grid->viewport()->rect().contains(QRect(0, row.top(), 1, row.height()));
+}
+
+// No row cut at the grid's top.
+bool topRowWhole(DBGrid *grid)
+{
+    const int top = grid->rowAt(0);
+    return top >= 0 && grid->rowViewportPosition(top) == 0;
+}
+
 } // namespace
 
 class DBGridTest : public QObject
@@ -55,6 +77,9 @@ private slots:
     void calculatedAndReadOnlyNotEditable();
     void mouseClickOnOtherRowStores();
     void appendedRowsAreFollowed();
+    void scrollsByWholeRows_data();
+    void scrollsByWholeRows();
+    void currentRowStaysInViewOnResize();
     void rowIndicatorShowsState();
     void typingIntoEmptyGridAddsRow();
 };
@@ -447,6 +472,57 @@ void DBGridTest::appendedRowsAreFollowed()
     QCOMPARE(f.grid()->currentIndex().row(), 52);
     const QRect viewport = f.grid()->viewport()->rect();
     QVERIFY(viewport.intersects(f.grid()->visualRect(f.grid()->currentIndex())));
+}
+
+void DBGridTest::scrollsByWholeRows_data()
+{
+    QTest::addColumn<int>("pageDowns");
+    QTest::addColumn<bool>("toEnd");
+    QTest::addColumn<int>("rowsUp");
+
+    QTest::newRow("one PageDown") << 1 << false << 0;
+    QTest::newRow("PageDown to the last row") << 10 << false << 0;
+    QTest::newRow("Ctrl+End") << 0 << true << 0;
+    QTest::newRow("Ctrl+End, then up past the top row") << 0 << true << 20;
+}
+
+void DBGridTest::scrollsByWholeRows()
+{
+    QFETCH(int, pageDowns);
+    QFETCH(bool, toEnd);
+    QFETCH(int, rowsUp);
+    GridFixture f(Kind::Namen, manyRows(60));
+    QVERIFY(f.show());
+    // A height that leaves part of a row over, whatever the row height.
+    f.window()->resize(400, 400 + f.grid()->rowHeight(0) / 2);
+    QTRY_COMPARE(f.window()->height(), 400 + f.grid()->rowHeight(0) / 2);
+    for (int i = 0; i < pageDowns; ++i)
+        GridFixture::key(Qt::Key_PageDown);
+    if (toEnd)
+        GridFixture::key(Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < rowsUp; ++i)
+        GridFixture::key(Qt::Key_Up);
+    QVERIFY(currentRowInView(f.grid()));
+    QVERIFY(topRowWhole(f.grid()));
+}
+
+void DBGridTest::currentRowStaysInViewOnResize()
+{
+    GridFixture f(Kind::Namen, manyRows(60));
+    QVERIFY(f.show());
+    GridFixture::key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(f.grid()->currentIndex().row(), 59);
+    for (const int height : {250, 400, 150, 500}) {
+        f.window()->resize(400, height);
+        QTRY_COMPARE(f.window()->height(), height);
+        QVERIFY2(currentRowInView(f.grid()), qPrintable(QString::number(height)));
+        QVERIFY2(topRowWhole(f.grid()), qPrintable(QString::number(height)));
+    }
+    // A row near the top stays in view as well when the grid grows and shrinks again.
+    GridFixture::key(Qt::Key_Home, Qt::ControlModifier);
+    f.window()->resize(400, 150);
+    QTRY_COMPARE(f.window()->height(), 150);
+    QVERIFY(currentRowInView(f.grid()));
 }
 
 void DBGridTest::rowIndicatorShowsState()
