@@ -261,13 +261,16 @@ void ListForm::createViews()
 void ListForm::FormShow()
 {
     CommPortDriver->ClosePort();
-    const int port = PortSetting::read();
-    CommPortDriver->setDeviceDirectory(ProgramDir::path());
-    CommPortDriver->OpenPort(port);
-    showPortHeld(port);
     m_stream->setDownloadActive(false);
     try {
-        TableNamen->setDirectory(ProgramDir::path());
+        // The port links and the table live beside the program: without its folder neither is
+        // opened, rather than a guessed device or a table in some other folder.
+        const QString directory = ProgramDir::path();
+        CommPortDriver->setDeviceDirectory(directory);
+        const int port = PortSetting::read();
+        CommPortDriver->OpenPort(port);
+        showPortHeld(port);
+        TableNamen->setDirectory(directory);
         TableNamen->openOrCreate();
     } catch (const std::exception &error) {
         // The window is shown all the same; a download can still re-create the table.

@@ -1,6 +1,7 @@
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
+#include "shell/DisplayCheck.h"
 #include "shell/F_haupt.h"
 #include "shell/F_info.h"
 #include "shell/F_option.h"
@@ -10,13 +11,18 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    // The search comes before this instance takes the key, so it cannot find itself. A second
-    // start ends here: no window, no file, no output.
+    // Before anything is created: without a display there is nothing to run.
+    if (!DisplayCheck::reachable()) {
+        std::fputs(DisplayCheck::message().constData(), stderr);
+        return 1;
+    }
+    // A second start ends here: no window, no file, no output.
     if (SingleInstance::handOver())
         return 0;
 

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -172,13 +173,16 @@ QString saveFault(const QSaveFile &file)
 // there was no table to keep.
 QString keepBackup(const QString &path, const QString &backupPath)
 {
-    const QString source = QFileInfo(path).canonicalFilePath();
+    // Resolved as bytes: a folder whose name is not UTF-8 does not survive a QString.
+    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QByteArray sourceName(resolved);
+    std::free(resolved);
     struct stat st
     {};
-    if (source.isEmpty() || ::stat(QFile::encodeName(source).constData(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
+    if (::stat(sourceName.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    const QByteArray sourceName = QFile::encodeName(source);
     const QByteArray backup = QFile::encodeName(backupPath);
     QByteArray backupTemp = backup + ".XXXXXX";
     const int bfd = ::mkostemp(backupTemp.data(), O_CLOEXEC);
@@ -187,7 +191,7 @@ QString keepBackup(const QString &path, const QString &backupPath)
         ::close(bfd);
         ::unlink(backupTemp.constData());
         if (::link(sourceName.constData(), backupTemp.constData()) == 0 ||
-            QFile::copy(source, QFile::decodeName(backupTemp))) {
+            QFile::copy(path, QFile::decodeName(backupTemp))) {
             kept = ::rename(backupTemp.constData(), backup.constData()) == 0;
             if (!kept)
                 ::unlink(backupTemp.constData());
