@@ -14,8 +14,9 @@ deps:
 	$(SUDO) apt-get update
 	DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $(DEPS)
 
+# Warnings are errors here, as in CI; a plain cmake build leaves them warnings.
 configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=ON
 
 build: configure
 	cmake --build $(BUILD)
@@ -29,7 +30,7 @@ test: deps build
 # libFuzzer builds with clang, address and undefined sanitizers: `make fuzz` then run a target.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DVELKARO_FUZZ=ON -DVELKARO_BENCH=OFF
+	    -DVELKARO_FUZZ=ON -DVELKARO_BENCH=OFF -DVELKARO_WERROR=ON
 	cmake --build $(BUILD)-fuzz
 
 clean:

@@ -1,5 +1,6 @@
 // Receive path throughput: blocks of adapter replies through line assembly, parsing, conversion
-// and trace into a sink that stores the entries, with a trace of 1 KB and of 10 MB beforehand.
+// and trace into a sink that stores the entries, with a trace of 1 KB beforehand and with one at
+// its bound (every line received drops the oldest).
 #include "link/ReceiveStream.h"
 
 #include <benchmark/benchmark.h>
@@ -36,10 +37,13 @@ void receivePath(benchmark::State &state)
     });
     stream.setCountHandler([](qint32) {});
 
-    // Fill the trace to the wanted size first, outside a download.
+    // Fill the trace to the wanted size first, outside a download; a size past the trace's
+    // bounds fills it until it drops lines.
     const QByteArray filler = replyTraffic(64 * 1024);
-    while (stream.trace().byteCount() < traceBytes &&
-           stream.trace().lineCount() < RxTrace::kMaxLines - 10'000)
+    qsizetype dropped = 0;
+    QObject::connect(&stream.trace(), &RxTrace::linesDropped,
+                     [&](qsizetype count) { dropped += count; });
+    while (stream.trace().byteCount() < traceBytes && dropped == 0)
         stream.receive(QByteArrayView(filler).first(
             std::min<qsizetype>(filler.size(), traceBytes - stream.trace().byteCount() + 2)));
     state.counters["trace_bytes"] = double(stream.trace().byteCount());
@@ -62,5 +66,9 @@ void receivePath(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(receivePath)->Arg(1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(receivePath)
+    ->Arg(1024)
+    ->Arg(RxTrace::kMaxBytes + 1)
+    ->ArgName("trace_bytes")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

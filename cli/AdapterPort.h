@@ -34,6 +34,5 @@ signals:
 
 private:
     TCommPortDriver *m_driver = nullptr;
-    int m_lockFd = -1;
     QString m_failure;
 };

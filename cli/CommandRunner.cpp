@@ -196,7 +196,7 @@ QString CommandRunner::devicePath() const
     if (!m_commandLine.device.isEmpty())
         return m_commandLine.device;
     const int port = m_commandLine.port ? *m_commandLine.port : PortSetting::read();
-    return TCommPortDriver::devicePath(port, ProgramDir::path());
+    return TCommPortDriver::resolveDevice(port, ProgramDir::path());
 }
 
 QString CommandRunner::portName() const

@@ -1,5 +1,6 @@
 #include "TraceMirror.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,22 +12,40 @@ TraceMirror::TraceMirror(QPlainTextEdit *view, QObject *parent) : QObject(parent
     m_view->setMaximumBlockCount(0);
     m_view->setReadOnly(true);
     m_view->setUndoRedoEnabled(false);
+    m_view->installEventFilter(this);
 }
 
-void TraceMirror::reset(const QList<QByteArray> &lines)
+bool TraceMirror::live() const
+{
+    return m_view && m_filled;
+}
+
+bool TraceMirror::viewVisible() const
+{
+    return m_view && m_view->isVisible();
+}
+
+void TraceMirror::refill(bool shown)
 {
     if (!m_view)
         return;
-    QStringList texts;
-    texts.reserve(lines.size());
-    for (const QByteArray &line : lines)
-        texts += m_display(line);
-    m_view->setPlainText(texts.join(u'\n'));
+    m_filled = shown && m_wholeText;
+    m_view->setPlainText(m_filled ? m_wholeText() : QString());
+}
+
+bool TraceMirror::eventFilter(QObject *watched, QEvent *event)
+{
+    // Shown and hidden with the view itself or with its window.
+    if (watched == m_view && event->type() == QEvent::Show)
+        refill(true);
+    else if (watched == m_view && event->type() == QEvent::Hide)
+        refill(false);
+    return QObject::eventFilter(watched, event);
 }
 
 void TraceMirror::replaceLastLine(const QByteArray &line)
 {
-    if (!m_view)
+    if (!live())
         return;
     QTextCursor cursor(m_view->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -35,17 +54,18 @@ void TraceMirror::replaceLastLine(const QByteArray &line)
 
 void TraceMirror::appendLine(const QByteArray &line)
 {
-    if (!m_view)
+    if (!live())
         return;
     QTextCursor cursor(m_view->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertBlock();
-    cursor.insertText(m_display(line));
+    // One change over two blocks: the view's layout then drops the blocks' line layouts instead
+    // of keeping one for every line added, which would cost tens of bytes a character.
+    cursor.insertText(u'\n' + m_display(line));
 }
 
 void TraceMirror::dropFrontLines(qsizetype count)
 {
-    if (!m_view || count <= 0)
+    if (!live() || count <= 0)
         return;
     QTextDocument *document = m_view->document();
     const QTextBlock keep = document->findBlockByNumber(int(count));

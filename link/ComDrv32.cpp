@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,8 +65,7 @@ TCommPortDriver::TCommPortDriver(QObject *parent) : QObject(parent)
 
 TCommPortDriver::~TCommPortDriver()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    releaseDevice(State::Closed);
 }
 
 void TCommPortDriver::setDeviceDirectory(const QString &directory)
@@ -80,14 +80,19 @@ void TCommPortDriver::setClock(Clock clock)
     m_modelStamp = now();
 }
 
-QString TCommPortDriver::devicePath(int portNumber, const QString &directory)
+int TCommPortDriver::comNumber(int portNumber)
 {
-    const int index = int(((qint64(portNumber) - 1) % 256 + 256) % 256);
-    const QFileInfo link(directory + QStringLiteral("/COM%1").arg(index + 1));
+    return int(((qint64(portNumber) - 1) % 256 + 256) % 256) + 1;
+}
+
+QString TCommPortDriver::resolveDevice(int portNumber, const QString &directory)
+{
+    const int n = comNumber(portNumber);
+    const QFileInfo link(directory + QStringLiteral("/COM%1").arg(n));
     // A dangling link still names the user's device: better to fail than to open another one.
     if (!directory.isEmpty() && (link.exists() || link.isSymLink()))
         return link.filePath();
-    return QStringLiteral("/dev/ttyS%1").arg(index);
+    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
 
 bool TCommPortDriver::OpenPort(int portNumber)
@@ -97,7 +102,7 @@ bool TCommPortDriver::OpenPort(int portNumber)
     QString directory = m_directory;
     if (directory.isEmpty() && QCoreApplication::instance())
         directory = QCoreApplication::applicationDirPath();
-    return openPath(devicePath(portNumber, directory));
+    return openPath(resolveDevice(portNumber, directory));
 }
 
 bool TCommPortDriver::OpenDevice(const QString &path)
@@ -116,15 +121,29 @@ bool TCommPortDriver::openPath(const QString &path)
     const int fd = ::open(QFile::encodeName(m_devicePath).constData(),
                           O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        // EBUSY: another holder put the terminal into exclusive mode.
+        m_openResult = errno == EBUSY ? OpenResult::Held : OpenResult::Failed;
         m_state = State::Unusable;
         return false;
     }
-    if (!configureLine(fd)) {
+    // Taken before the line is configured: a port held elsewhere keeps its settings and queues.
+    // A file system without flock leaves only the exclusive mode; that is no reason to refuse.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fd);
+        m_openResult = OpenResult::Held;
+        m_state = State::Unusable;
+        return false;
+    }
+    ::ioctl(fd, TIOCEXCL);
+    if (!configureLine(fd)) {
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        m_openResult = OpenResult::Failed;
         m_state = State::Unusable;
         return false;
     }
     m_fd = fd;
+    m_openResult = OpenResult::Opened;
     m_state = State::Open;
     m_pollTimer.start();
     return true;
@@ -133,13 +152,20 @@ bool TCommPortDriver::openPath(const QString &path)
 void TCommPortDriver::ClosePort()
 {
     releaseDevice(State::Closed);
+    m_openResult = OpenResult::NotTried;
 }
 
 void TCommPortDriver::releaseDevice(State newState)
 {
     m_pollTimer.stop();
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        // close() on a UART or USB serial port waits until the queued bytes are sent, up to 30 s
+        // at 2400 baud: discard them first. Exclusive mode stays with the terminal, not with this
+        // descriptor, so it is lifted before the close; the flock goes with the descriptor.
+        ::tcflush(m_fd, TCOFLUSH);
+        ::ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
+    }
     m_fd = -1;
     m_state = newState;
 }

@@ -18,11 +18,22 @@
 // A port that cannot be opened, or whose device vanishes while open (adapter pulled, the other
 // end of a pseudo-terminal closed), is unusable: it reports nothing, SendText queues nothing and
 // OutputRoom reads 2048, so no wait for room blocks. ClosePort makes it closed (-1) again.
+//
+// The port is taken for this object alone, as serial terminal programs do: an advisory flock on
+// the device and the terminal's exclusive mode (TIOCEXCL). A port another program or another
+// driver object holds is unusable like one that cannot be opened; openResult() tells the two
+// apart. Exclusive mode does not stop root from opening the device; the flock still does.
 class TCommPortDriver : public QObject
 {
     Q_OBJECT
 public:
     using Clock = std::function<qint64()>; // monotonic milliseconds
+    enum class OpenResult {
+        NotTried, // no OpenPort since the last ClosePort
+        Opened,
+        Held,  // another program or driver object holds the device
+        Failed // missing, not a terminal, no permission
+    };
 
     static constexpr int kQueueSize = 2048;
     static constexpr int kPollIntervalMs = 50;
@@ -38,13 +49,18 @@ public:
     // The drain model and the send timeout read this clock; the default is the steady clock.
     void setClock(Clock clock);
 
+    // The n of COMn that a port number names: n - 1 is taken modulo 256 first, as the port
+    // numbers of the line count.
+    static int comNumber(int portNumber);
     // COMn: the file "COMn" in `directory` when it exists (a symbolic link to the device), else
-    // /dev/ttyS<n-1>; n - 1 is taken modulo 256 first, as the port numbers of the line count.
-    static QString devicePath(int portNumber, const QString &directory);
+    // /dev/ttyS<n-1>.
+    static QString resolveDevice(int portNumber, const QString &directory);
 
     bool OpenPort(int portNumber);
     // Opens a device by its path, as OpenPort opens the one it finds for COMn; ComPort() is 0.
     bool OpenDevice(const QString &path);
+    OpenResult openResult() const { return m_openResult; }
+    // Discards what is still queued for sending, so that closing never waits for a slow line.
     void ClosePort();
     // Queues the text, waiting while the queue is full; gives up after kSendTimeoutMs without
     // progress, the rest of the text lost. Returns whether all of it was queued.
@@ -73,6 +89,7 @@ private:
     void modelWritten(qint64 bytes);
 
     State m_state = State::Closed;
+    OpenResult m_openResult = OpenResult::NotTried;
     int m_fd = -1;
     int m_portNumber = 0;
     QString m_directory;

@@ -1,9 +1,6 @@
 #include "UploadPacer.h"
 
 #include "ComDrv32.h"
-#include "controls/Gauge95.h"
-
-#include <QGuiApplication>
 
 #include <chrono>
 #include <thread>
@@ -13,22 +10,17 @@ namespace {
 constexpr auto kRoomPollPause = std::chrono::milliseconds(1);
 } // namespace
 
-UploadPacer::UploadPacer(TCommPortDriver *port, TGauge95 *gauge, QObject *parent)
+UploadPacer::UploadPacer(TCommPortDriver *port, Display display)
     : UploadPacer(Port{[port] { return port->OutputRoom(); },
                        [port](QByteArrayView text) {
                            return port->SendText(text);
                        }},
-                  gauge, parent)
+                  std::move(display))
 {}
 
-UploadPacer::UploadPacer(Port port, TGauge95 *gauge, QObject *parent)
-    : QObject(parent), m_port(std::move(port)), m_gauge(gauge)
-{
-    m_gauge->setMaxValue(kQueueSize);
-    m_gauge->setVisible(false);
-    m_timer.setInterval(kTickIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &UploadPacer::tick);
-}
+UploadPacer::UploadPacer(Port port, Display display)
+    : m_port(std::move(port)), m_display(std::move(display))
+{}
 
 void UploadPacer::upload(AdapterProtocol::Kind kind, const NextRow &nextRow,
                          const AdapterProtocol::ScreenToTable &screenToTable)
@@ -49,7 +41,7 @@ void UploadPacer::upload(AdapterProtocol::Kind kind, const NextRow &nextRow,
 
 void UploadPacer::beginUpload()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_display.setBusyCursor(true);
 }
 
 quint16 UploadPacer::room() const
@@ -65,26 +57,21 @@ void UploadPacer::waitForRoom() const
 
 void UploadPacer::startProgress()
 {
-    m_gauge->setMinValue(room());
+    m_display.setMinValue(room());
     // An upload while the last one still drains: the running timer simply goes on.
-    if (!m_timer.isActive())
-        m_timer.start();
+    m_display.setTimerActive(true);
 }
 
 void UploadPacer::tick()
 {
-    m_gauge->setCurrValue(room());
-    if (room() == kQueueSize)
-        m_timer.stop();
-    m_gauge->setVisible(room() != kQueueSize);
-    if (m_gauge->isHidden())
-        setDefaultCursor();
-}
-
-void UploadPacer::setDefaultCursor()
-{
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    // Three readings, as the queue may drain between them: the gauge's value, whether the timer
+    // goes on, whether the gauge shows.
+    m_display.setValue(room());
+    m_display.setTimerActive(room() != kQueueSize);
+    const bool shown = room() != kQueueSize;
+    m_display.setGaugeVisible(shown);
+    if (!shown)
+        m_display.setBusyCursor(false);
 }
 
 void UploadPacer::send(QByteArrayView text)

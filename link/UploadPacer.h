@@ -3,21 +3,20 @@
 #include "AdapterProtocol.h"
 
 #include <QByteArrayView>
-#include <QObject>
-#include <QTimer>
+#include <QString>
 #include <functional>
 
 class TCommPortDriver;
-class TGauge95;
 
-// Paces an upload against the free room of the port's output queue and shows on a gauge how the
-// queue drains afterwards, with the hourglass cursor from the upload start until it is empty.
+// Paces an upload against the free room of the port's output queue and tells a display how the
+// queue drains afterwards: a gauge from the room left after the last line up to the empty queue,
+// the busy cursor from the upload start until the queue is empty, and the progress timer whose
+// ticks call tick(). The window owns gauge, cursor and timer; the pacer only decides.
 //
 // The room is read as an unsigned 16-bit number, so a closed port (-1) reads 65535: the wait
 // passes at once and the progress timer goes on ticking until a tick finds the queue empty.
-class UploadPacer : public QObject
+class UploadPacer
 {
-    Q_OBJECT
 public:
     // The two port operations the pacer needs.
     struct Port
@@ -25,16 +24,26 @@ public:
         std::function<qint16()> outputRoom;
         std::function<bool(QByteArrayView text)> sendText;
     };
+    // What the pacer shows. Every member must be set.
+    struct Display
+    {
+        std::function<void(quint16 room)> setMinValue; // the gauge's minimum
+        std::function<void(quint16 room)> setValue;    // the gauge's current value
+        std::function<void(bool visible)> setGaugeVisible;
+        // true: the hourglass; false: the default cursor, however many uploads set the hourglass.
+        std::function<void(bool busy)> setBusyCursor;
+        // Starts or stops the progress timer; starting a running timer must leave it running.
+        std::function<void(bool active)> setTimerActive;
+    };
     // Gives the next row's key and value, false after the last row.
     using NextRow = std::function<bool(QString &key, QString &value)>;
 
     static constexpr quint16 kMinRoom = 44;
-    static constexpr quint16 kQueueSize = 2048;
-    static constexpr int kTickIntervalMs = 100;
+    static constexpr quint16 kQueueSize = 2048; // the gauge's maximum
+    static constexpr int kTickIntervalMs = 100; // the progress timer's interval
 
-    // The gauge gets MaxValue kQueueSize and is hidden.
-    UploadPacer(TCommPortDriver *port, TGauge95 *gauge, QObject *parent = nullptr);
-    UploadPacer(Port port, TGauge95 *gauge, QObject *parent = nullptr);
+    UploadPacer(TCommPortDriver *port, Display display);
+    UploadPacer(Port port, Display display);
 
     // The whole upload of one kind, after the caller has cleared its status text and its
     // DownloadActive: hourglass, opening lines, each row paced, closing lines, progress display.
@@ -46,17 +55,11 @@ public:
     quint16 room() const;     // OutputRoom as unsigned 16-bit
     void waitForRoom() const; // blocks the thread, without yielding, until room() >= kMinRoom
     void startProgress();     // gauge MinValue = room(), timer on; gauge not shown yet
-    void tick();              // the 100 ms progress tick
-
-    QTimer *timer() { return &m_timer; }
-
-    // The default cursor: every override removed, however many uploads stacked one.
-    static void setDefaultCursor();
+    void tick();              // the progress tick
 
 private:
     void send(QByteArrayView text);
 
     Port m_port;
-    TGauge95 *m_gauge = nullptr;
-    QTimer m_timer;
+    Display m_display;
 };

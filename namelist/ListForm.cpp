@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -113,13 +114,21 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     m_stream = std::make_unique<ReceiveStream>(
         AdapterProtocol::replyPrefix(design.kind),
         [this](const QByteArray &text) { return TableNamen->tableToScreenText(text); });
+    // A field's rule names the field it refuses; any other failure to store is the table's own.
+    connect(TableNamen, &ListTable::fieldFocusRequested, this, [this] { m_fieldRefused = true; });
     m_stream->setEntryHandler([this](const QString &key, const QString &value) {
         // A refused entry is reported at once and does not count; the lines after it are
         // parsed from their own bytes.
+        m_fieldRefused = false;
         try {
             storeEntry(key, value);
             return true;
         } catch (const std::exception &error) {
+            // A table that cannot take a row (full disk, file gone) would refuse every row that
+            // follows: one box, and the download ends as a failed re-create ends it, keeping
+            // the rows stored so far.
+            if (!m_fieldRefused)
+                m_stream->setDownloadActive(false);
             Application::showError(messageOf(error));
             return false;
         }
@@ -127,10 +136,27 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     m_stream->setCountHandler([this](qint32 count) {
         PanelStatus->setText(QLatin1Char(' ') + QString::number(count) + m_design.statusSuffix);
     });
-    m_pacer = new UploadPacer(CommPortDriver, Gauge95Status, this);
-    // The windows tick the gauge from their own timer handler.
-    disconnect(m_pacer->timer(), &QTimer::timeout, m_pacer, nullptr);
-    m_pacer->timer()->setObjectName(design.timerName);
+    // The progress timer is the window's own; its handler in each window calls progressTick().
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setObjectName(design.timerName);
+    m_progressTimer->setInterval(UploadPacer::kTickIntervalMs);
+    m_pacer = std::make_unique<UploadPacer>(
+        CommPortDriver,
+        UploadPacer::Display{[this](quint16 room) { Gauge95Status->setMinValue(room); },
+                             [this](quint16 room) { Gauge95Status->setCurrValue(room); },
+                             [this](bool visible) { Gauge95Status->setVisible(visible); },
+                             [](bool busy) {
+                                 if (busy)
+                                     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                                 else
+                                     restoreDefaultCursor();
+                             },
+                             [this](bool active) {
+                                 if (!active)
+                                     m_progressTimer->stop();
+                                 else if (!m_progressTimer->isActive())
+                                     m_progressTimer->start();
+                             }});
 
     // Stacking: the header band above the Debug button, the navigator and the transfer buttons
     // above the band.
@@ -172,7 +198,7 @@ QString ListForm::statusText() const
 }
 QTimer *ListForm::progressTimer() const
 {
-    return m_pacer->timer();
+    return m_progressTimer;
 }
 
 void ListForm::setVisible(bool visible)
@@ -239,17 +265,23 @@ void ListForm::createViews()
 void ListForm::FormShow()
 {
     CommPortDriver->ClosePort();
-    const int port = PortSetting::read();
-    CommPortDriver->setDeviceDirectory(ProgramDir::path());
-    CommPortDriver->OpenPort(port);
     m_stream->setDownloadActive(false);
-    // A run on the command line working on these tables holds their folder: the window then
-    // only shows the rows, and neither downloads nor uploads.
-    m_folderLock = std::make_unique<TableFolderLock>(ProgramDir::path());
-    m_tablesBusy =
-        m_folderLock->lock(TableFolderLock::Mode::Shared, false) == TableFolderLock::Result::Busy;
+    m_folderLock.reset();
+    m_tablesBusy = false;
     try {
-        TableNamen->setDirectory(ProgramDir::path());
+        // The port links and the table live beside the program: without its folder neither is
+        // opened, rather than a guessed device or a table in some other folder.
+        const QString directory = ProgramDir::path();
+        // A run on the command line working on these tables holds their folder: the window then
+        // only shows the rows, and neither downloads nor uploads.
+        m_folderLock = std::make_unique<TableFolderLock>(directory);
+        m_tablesBusy = m_folderLock->lock(TableFolderLock::Mode::Shared, false) ==
+                       TableFolderLock::Result::Busy;
+        CommPortDriver->setDeviceDirectory(directory);
+        const int port = PortSetting::read();
+        CommPortDriver->OpenPort(port);
+        showPortHeld(port);
+        TableNamen->setDirectory(directory);
         if (m_tablesBusy)
             TableNamen->openForReading(
                 QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile damit"));
@@ -270,7 +302,7 @@ QString ListForm::busyMessage() const
     return QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile mit den Tabellen in "
                           "\"%1\": bis das Fenster danach neu geöffnet wird, sind die Zeilen nur "
                           "zu lesen")
-        .arg(QDir::toNativeSeparators(ProgramDir::path()));
+        .arg(QDir::toNativeSeparators(m_folderLock->directory()));
 }
 
 void ListForm::FormDeactivate()
@@ -280,7 +312,7 @@ void ListForm::FormDeactivate()
     m_folderLock.reset();
     m_tablesBusy = false;
     // Whatever an upload left, the main menu gets the normal cursor back.
-    UploadPacer::setDefaultCursor();
+    restoreDefaultCursor();
 }
 
 void ListForm::ButtonGetNamenClick()
@@ -388,6 +420,27 @@ void ListForm::layoutBands()
         DBGridNamen->setGeometry(0, m_design.headerHeight, width,
                                  qMax(0, bottom - m_design.headerHeight));
     Gauge95Status->setGeometry(PanelStatus->contentsRect());
+}
+
+void ListForm::showPortHeld(int port)
+{
+    // Of the ways a port can fail to open, only this one is the user's to resolve: another
+    // program has it. The text goes again once the port is free, unless something replaced it.
+    if (CommPortDriver->openResult() == TCommPortDriver::OpenResult::Held) {
+        m_portHeldText = QStringLiteral("COM%1 ist belegt").arg(TCommPortDriver::comNumber(port));
+        PanelStatus->setText(m_portHeldText);
+    } else if (!m_portHeldText.isEmpty()) {
+        if (PanelStatus->text() == m_portHeldText)
+            PanelStatus->clear();
+        m_portHeldText.clear();
+    }
+}
+
+void ListForm::restoreDefaultCursor()
+{
+    // Every override removed, however many uploads stacked one.
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void ListForm::reportLater(const QString &message)

@@ -111,10 +111,15 @@ private:
     void layoutBands();
     void reportLater(const QString &message);
     QString busyMessage() const;
+    void showPortHeld(int port);
+    static void restoreDefaultCursor();
 
     Design m_design;
     std::unique_ptr<ReceiveStream> m_stream;
-    UploadPacer *m_pacer = nullptr;
+    QTimer *m_progressTimer = nullptr;
+    QString m_portHeldText;      // the status text while the port is held elsewhere
+    bool m_fieldRefused = false; // the last entry was refused by a field's rule
+    std::unique_ptr<UploadPacer> m_pacer;
     // Shared while the window shows its table; a run on the command line holds it exclusively.
     std::unique_ptr<TableFolderLock> m_folderLock;
     bool m_tablesBusy = false;

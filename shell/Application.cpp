@@ -1,5 +1,7 @@
 #include "shell/Application.h"
 
+#include "shell/ProgramDir.h"
+
 #include <QMessageBox>
 #include <exception>
 
@@ -28,7 +30,8 @@ void Application::showError(const QString &message)
 {
     // Owned by the window in use, so that it stays above it and hands the focus back.
     QWidget *owner = activeModalWidget() ? activeModalWidget() : activeWindow();
-    QMessageBox box(QMessageBox::Critical, title(), withFullStop(message), QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, title(), withFullStop(ProgramDir::forDisplay(message)),
+                    QMessageBox::Ok, owner);
     box.exec();
 }
 

@@ -2,9 +2,9 @@
 
 #include "shell/Accelerators.h"
 #include "shell/Fonts.h"
+#include "shell/ProgramDir.h"
 #include "shell/VersionRecord.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -61,7 +61,7 @@ TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindo
     // face is not loaded at start-up.
     setFont(Fonts::window());
 
-    FormCreate(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile);
+    FormCreate(programFile.isEmpty() ? ProgramDir::programFile() : programFile);
 }
 
 QLabel *TFormAbout::addLabel(const char *name, const QString &text, int top, int edge,

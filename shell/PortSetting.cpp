@@ -3,6 +3,8 @@
 #include "shell/IniFile.h"
 #include "shell/ProgramDir.h"
 
+#include <exception>
+
 namespace {
 IniFile settingsFile()
 {
@@ -12,7 +14,12 @@ IniFile settingsFile()
 
 int PortSetting::read()
 {
-    return settingsFile().readInteger("Optionen", "com", kDefault);
+    try {
+        return settingsFile().readInteger("Optionen", "com", kDefault);
+    } catch (const std::exception &) {
+        // Without the program's folder there is no file to read; writing says why.
+        return kDefault;
+    }
 }
 
 void PortSetting::write(int port)

@@ -9,6 +9,7 @@ public:
     static constexpr int kDefault = 2;
 
     static int read();
-    // Throws std::runtime_error "nach <path> kann nicht geschrieben werden".
+    // Throws std::runtime_error "nach <path> kann nicht geschrieben werden", or the program
+    // folder's own error when that cannot be found.
     static void write(int port);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLocalServer>
 #include <QObject>
 #include <QPointer>
@@ -7,23 +8,26 @@
 
 class QWidget;
 
-// One instance per user and desktop, keyed by the application title. A second start finds the
-// first through a socket in the abstract namespace (nothing on disk, nothing stale after a crash),
-// asks it to come forward and ends.
+// One instance per user and X display. The key is a lock file and a socket in a folder only this
+// user can enter ($XDG_RUNTIME_DIR, or a 0700 folder of its own in the temporary directory), so
+// no other user can take the key first or receive the hand-over. The lock decides who runs; it
+// is released by the kernel when the process ends, so nothing stale survives a crash. Without
+// such a folder (another user prepared the temporary one) the program runs unguarded rather than
+// not at all.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
-    static QString serverName();
-    // Asks a running instance to come to the front. True when one is running; needs no
-    // application object, so a second start shows and prints nothing.
+    // Takes the key, or, when another instance holds it, asks that one to come forward and
+    // returns true. Needs no application object, so a second start shows and prints nothing. A
+    // start in the few milliseconds before the holder listens waits for it and hands over.
     static bool handOver();
 
     explicit SingleInstance(QObject *parent = nullptr);
+    ~SingleInstance() override;
 
-    // Takes the key. Two instances started at the same instant may both miss each other; the
-    // later one then runs without the key.
+    // Opens the socket of the key this process took in handOver().
     bool listen();
     void setMainWindow(QWidget *window);
 
@@ -31,9 +35,12 @@ signals:
     void broughtForward();
 
 private:
+    static QByteArray keyFolder();
+    static QByteArray keyName();
     void acceptConnections();
     void bringForward();
 
+    QByteArray m_socketPath;
     QLocalServer m_server;
     QPointer<QWidget> m_window;
 };

@@ -2,6 +2,7 @@
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
+#include "shell/DisplayCheck.h"
 #include "shell/F_haupt.h"
 #include "shell/F_info.h"
 #include "shell/F_option.h"
@@ -11,6 +12,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -20,8 +22,12 @@ int main(int argc, char *argv[])
     if (CommandRunner::wanted(argc, argv))
         return CommandRunner::main(argc, argv);
 
-    // The search comes before this instance takes the key, so it cannot find itself. A second
-    // start ends here: no window, no file, no output.
+    // Before anything is created: without a display there is nothing to run.
+    if (!DisplayCheck::reachable()) {
+        std::fputs(DisplayCheck::message().constData(), stderr);
+        return 1;
+    }
+    // A second start ends here: no window, no file, no output.
     if (SingleInstance::handOver())
         return 0;
 

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -147,13 +148,16 @@ QString saveFault(const QSaveFile &file)
 // there was no table to keep.
 QString keepBackup(const QString &path, const QString &backupPath)
 {
-    const QString source = QFileInfo(path).canonicalFilePath();
+    // Resolved as bytes: a folder whose name is not UTF-8 does not survive a QString.
+    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QByteArray sourceName(resolved);
+    std::free(resolved);
     struct stat st
     {};
-    if (source.isEmpty() || ::stat(QFile::encodeName(source).constData(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
+    if (::stat(sourceName.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    const QByteArray sourceName = QFile::encodeName(source);
     const QByteArray backup = QFile::encodeName(backupPath);
     QByteArray backupTemp = backup + ".XXXXXX";
     const int bfd = ::mkostemp(backupTemp.data(), O_CLOEXEC);
@@ -162,7 +166,7 @@ QString keepBackup(const QString &path, const QString &backupPath)
         ::close(bfd);
         ::unlink(backupTemp.constData());
         if (::link(sourceName.constData(), backupTemp.constData()) == 0 ||
-            QFile::copy(source, QFile::decodeName(backupTemp))) {
+            QFile::copy(path, QFile::decodeName(backupTemp))) {
             kept = ::rename(backupTemp.constData(), backup.constData()) == 0;
             if (!kept)
                 ::unlink(backupTemp.constData());
@@ -525,8 +529,18 @@ void DbfFile::appendRecord(const QByteArray &record)
     m_appendBuffer.resize(m_recordLength + 1);
     std::memcpy(m_appendBuffer.data(), record.constData(), size_t(m_recordLength));
     m_appendBuffer[m_recordLength] = kEndOfFile;
-    writeAt(int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength,
-            m_appendBuffer.constData(), size_t(m_appendBuffer.size()), "Das Anfügen");
+    const int64_t end = int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength;
+    try {
+        writeAt(end, m_appendBuffer.constData(), size_t(m_appendBuffer.size()), "Das Anfügen");
+    } catch (...) {
+        // A record cut short by a full disk would be read as one more row by readers that go by
+        // the file's size: cut the file back behind the last whole record and put the end mark
+        // there again, in the space the file had before.
+        if (::ftruncate(m_fd, end + 1) == 0) {
+            [[maybe_unused]] const ssize_t restored = ::pwrite(m_fd, &kEndOfFile, 1, end);
+        }
+        throw;
+    }
     // Date and count are neighbours in the header: one write brings both up to date.
     char update[7];
     putDate(update, today());

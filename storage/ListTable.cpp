@@ -33,6 +33,14 @@ QString cutToSize(const QString &value, int size)
     return value.left(units);
 }
 
+// Without a directory the table would land in whatever the current directory is.
+void requireDirectory(const QString &directory, const QString &tableName)
+{
+    if (directory.isEmpty())
+        throwMessage(QStringLiteral("Das Verzeichnis der Tabelle \"%1\" ist nicht bestimmt.")
+                         .arg(tableName));
+}
+
 } // namespace
 
 struct ListTable::Private
@@ -407,6 +415,7 @@ void ListTable::openOrCreate()
 {
     if (isOpen())
         return;
+    requireDirectory(d->directory, d->tableName);
     d->buildSpecs();
     struct stat st
     {};
@@ -428,6 +437,7 @@ void ListTable::openForReading(const QString &reason)
 
 void ListTable::recreate()
 {
+    requireDirectory(d->directory, d->tableName);
     if (isOpen())
         d->requireWritable();
     close();

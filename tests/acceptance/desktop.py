@@ -154,19 +154,28 @@ class Desktop:
 
 
 class ProgramDir:
-    """Velkaro copied into a directory of its own, as it is installed: its files live beside it."""
+    """Velkaro copied into a directory of its own, as it is installed: its files live beside it.
+    With `folder` (bytes, any name the file system takes) the program lives in a folder of that
+    name inside the temporary directory, and every path is bytes."""
 
-    def __init__(self, velkaro, owner=None):
-        self.path = tempfile.mkdtemp(prefix="velkaro-prog-")
-        os.chmod(self.path, 0o755)
-        self.program = os.path.join(self.path, "velkaro")
+    def __init__(self, velkaro, owner=None, folder=None):
+        self.base = tempfile.mkdtemp(prefix="velkaro-prog-")
+        os.chmod(self.base, 0o755)
+        self.path = self.base
+        if folder is not None:
+            self.path = os.path.join(os.fsencode(self.base), folder)
+            os.mkdir(self.path, 0o755)
+        self.program = os.path.join(self.path, self.name("velkaro"))
         shutil.copy2(velkaro, self.program)
         if owner:
             entry = pwd.getpwnam(owner)
             os.chown(self.path, entry.pw_uid, entry.pw_gid)
 
+    def name(self, name):
+        return os.fsencode(name) if isinstance(self.path, bytes) else name
+
     def file(self, name):
-        return os.path.join(self.path, name)
+        return os.path.join(self.path, self.name(name))
 
     def close(self):
-        shutil.rmtree(self.path, ignore_errors=True)
+        shutil.rmtree(self.base, ignore_errors=True)

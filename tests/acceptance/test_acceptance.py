@@ -58,8 +58,9 @@ class Adapter:
     """The simulated phone adapter on COM2 of the program directory."""
 
     def __init__(self, directory, *extra):
-        self.names = os.path.join(directory, "sim-namen.txt")
-        self.config = os.path.join(directory, "sim-konfig.txt")
+        directory = os.fsencode(directory)
+        self.names = os.path.join(directory, b"sim-namen.txt")
+        self.config = os.path.join(directory, b"sim-konfig.txt")
         self.proc = subprocess.Popen(
             [ARGS.sim, "--dir", directory, "--port", "2", "--pace", "2400", "--names", self.names,
              "--config", self.config, *extra], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -125,8 +126,8 @@ class VelkaroCase(unittest.TestCase):
         self.adapters.append(adapter)
         return adapter
 
-    def start(self, user=None):
-        args = [self.prog.program]
+    def start(self, user=None, cwd=None, wrapper=()):
+        args = [*wrapper, self.prog.program]
         env = self.desktop.env
         if user:
             entry = pwd.getpwnam(user)
@@ -136,12 +137,13 @@ class VelkaroCase(unittest.TestCase):
             env = dict(env, XDG_RUNTIME_DIR=runtime, HOME=runtime)
             args = ["setpriv", "--reuid", str(entry.pw_uid), "--regid", str(entry.pw_gid),
                     "--clear-groups", "--"] + args
-        proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        proc = subprocess.Popen(args, env=env, cwd=cwd, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
         self.procs.append(proc)
         return proc
 
-    def start_main(self, user=None):
-        proc = self.start(user)
+    def start_main(self, user=None, cwd=None, wrapper=()):
+        proc = self.start(user, cwd, wrapper)
         window = self.desktop.wait_window(MAIN)
         self.assertIsNotNone(window, "the main menu did not appear")
         self.assertTrue(self.desktop.wait_active(MAIN), "the main menu did not get the focus")
@@ -283,6 +285,22 @@ class SingleInstanceTest(VelkaroCase):
         self.end(proc)
 
 
+    def test_two_starts_at_once(self):
+        for attempt in range(10):
+            with self.subTest(attempt=attempt):
+                pair = [self.start(), self.start()]
+                self.assertIsNotNone(self.desktop.wait_window(MAIN), "no main menu appeared")
+                ended = wait_until(lambda: [p for p in pair if p.poll() is not None], 10)
+                time.sleep(0.5)
+                self.assertEqual(len(self.desktop.windows(MAIN)), 1)
+                self.assertEqual(len(ended), 1, "both starts ended or both run")
+                self.assertEqual(ended[0].returncode, 0)
+                self.assertEqual((ended[0].stdout.read(), ended[0].stderr.read()), (b"", b""))
+                pair.remove(ended[0])
+                self.end(pair[0])
+                self.assertTrue(self.desktop.wait_gone(MAIN))
+
+
 class ListWindowTest(VelkaroCase):
     def test_name_list_download_edit_upload(self):
         adapter = self.adapter()
@@ -400,6 +418,85 @@ class WriteProtectedTest(VelkaroCase):
             self.close_with("alt+s", title)
         self.assertIsNone(proc.poll(), "the program ended")
         self.end(proc)
+
+
+class ProgramFolderTest(VelkaroCase):
+    """A program folder whose name is not UTF-8 ("Grüße" in Latin-1), the program started from
+    another working directory: every file lands beside the program and nowhere else."""
+
+    FOLDER = b"Gr\xfc\xdfe"
+    ROOT_INI = "/Velkaro.INI"
+
+    def setUp(self):
+        super().setUp()
+        self.prog.close()
+        self.prog = ProgramDir(ARGS.velkaro, folder=self.FOLDER)
+        self.work = tempfile.mkdtemp(prefix="velkaro-cwd-")
+        self.root_ini_before = os.path.exists(self.ROOT_INI)
+
+    def tearDown(self):
+        super().tearDown()
+        stray = os.listdir(self.work)
+        subprocess.run(["rm", "-rf", self.work])
+        root_ini = os.path.exists(self.ROOT_INI)
+        if root_ini and not self.root_ini_before:
+            os.remove(self.ROOT_INI)
+        self.assertEqual(stray, [], "files landed in the working directory")
+        self.assertEqual(root_ini, self.root_ini_before, "a settings file landed in /")
+
+    def choose_port(self, key):
+        self.open_with("alt+o", OPTIONS)
+        self.desktop.key(key, "alt+o")
+        self.assertTrue(self.desktop.wait_gone(OPTIONS))
+
+    def test_files_land_beside_the_program(self):
+        adapter = self.adapter()
+        proc, _ = self.start_main(cwd=self.work)
+        self.choose_port("alt+2")
+        with open(self.prog.file("Velkaro.INI"), "rb") as f:
+            self.assertEqual(f.read(), b"[Optionen]\r\ncom=2\r\n")
+
+        # The rows arrive only through the link COM2 beside the program.
+        self.open_with("alt+n", NAMES)
+        namen = self.prog.file("namen.DBF")
+        for download in range(2):
+            self.desktop.key("alt+t")
+            self.assertTrue(wait_until(lambda: len(table_rows(namen)) == 30, 15),
+                            "the download did not arrive")
+        self.assertTrue(os.path.exists(self.prog.file("namen.BAK")))
+        self.close_with("alt+s", NAMES)
+        self.assertEqual(adapter.saved(adapter.names), table_rows(namen))
+        self.end(proc)
+
+    def test_folder_not_found_writes_nothing(self):
+        # Without /proc the program file's path is known only as Qt decodes it, which cannot
+        # name this folder.
+        hide_proc = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                     'mount -t tmpfs none /proc && exec "$0"']
+        if run(hide_proc[:-1] + ["mount -t tmpfs none /proc"]).returncode != 0:
+            self.skipTest("cannot hide /proc here (needs root)")
+        proc, _ = self.start_main(cwd=self.work, wrapper=hide_proc)
+        self.open_with("alt+o", OPTIONS)
+        self.desktop.key("alt+3", "alt+o")
+        box = self.desktop.wait_window(ERROR)
+        self.assertIsNotNone(box, "no error box for the settings file")
+        self.screenshot(box, "fehler_ordner")
+        self.desktop.key("Return")
+        self.assertTrue(self.desktop.wait_gone(OPTIONS))
+
+        self.assertTrue(self.desktop.wait_active(MAIN))
+        self.desktop.key("alt+n")
+        for step in ("opening", "download"):
+            box = self.desktop.wait_window(ERROR)
+            self.assertIsNotNone(box, f"no error box for the table ({step})")
+            self.desktop.key("Return")
+            self.assertTrue(self.desktop.wait_gone(ERROR))
+            self.assertTrue(self.desktop.wait_active(NAMES))
+            if step == "opening":
+                self.desktop.key("alt+t")
+        self.close_with("alt+s", NAMES)
+        self.end(proc)
+        self.assertEqual(sorted(os.listdir(self.prog.path)), [b"velkaro"])
 
 
 def main():

@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 
@@ -14,8 +17,8 @@ class TestCommPortDriver : public QObject
 {
     Q_OBJECT
 private slots:
-    void devicePath_data();
-    void devicePath();
+    void resolveDevice_data();
+    void resolveDevice();
     void lineSettings();
     void bytesOutExactlyAsSent();
     void bytesInOneBlockPerPoll();
@@ -28,9 +31,69 @@ private slots:
     void failedOpen();
     void otherSideClosesWhileSendWaits();
     void otherSideClosesWhileIdle();
+    void closeDiscardsUnsentOutput();
+    void heldPort_data();
+    void heldPort();
+    void exclusiveModeOnlyWhileOpen();
 };
 
-void TestCommPortDriver::devicePath_data()
+namespace {
+
+// Another program holding the device: a child process that opens it and takes the flock, as a
+// serial terminal program would, until release() or the end of the object.
+class LockingProcess
+{
+public:
+    explicit LockingProcess(const QString &device)
+    {
+        const QByteArray path = QFile::encodeName(device);
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only async-signal-safe calls in the child.
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
+            char c;
+            while (::read(release[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char ok = '0';
+        if (m_pid > 0 && ::read(ready[0], &ok, 1) == 1)
+            m_locked = ok == '1';
+        ::close(ready[0]);
+    }
+    ~LockingProcess() { release(); }
+    bool isLocked() const { return m_locked; }
+    void release()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        m_release = -1;
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_locked = false;
+};
+
+} // namespace
+
+void TestCommPortDriver::resolveDevice_data()
 {
     QTest::addColumn<int>("port");
     QTest::addColumn<QStringList>("files");
@@ -49,7 +112,7 @@ void TestCommPortDriver::devicePath_data()
                                 << "/dev/ttyS255";
 }
 
-void TestCommPortDriver::devicePath()
+void TestCommPortDriver::resolveDevice()
 {
     QFETCH(int, port);
     QFETCH(QStringList, files);
@@ -66,7 +129,7 @@ void TestCommPortDriver::devicePath()
         }
     }
     expected.replace(u'@', dir.path());
-    QCOMPARE(TCommPortDriver::devicePath(port, dir.path()), expected);
+    QCOMPARE(TCommPortDriver::resolveDevice(port, dir.path()), expected);
 }
 
 void TestCommPortDriver::lineSettings()
@@ -266,10 +329,11 @@ void TestCommPortDriver::closedPort()
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
     QVERIFY(port.SendText(QByteArray(100, 'x')));
+    QCOMPARE(pty.readAll(), QByteArray(100, 'x'));
     port.ClosePort();
     QCOMPARE(port.OutputRoom(), qint16(-1));
     QVERIFY(!port.SendText("AT\r"));
-    QCOMPARE(pty.readAll(), QByteArray(100, 'x'));
+    QCOMPARE(pty.readAll(), QByteArray());
 }
 
 void TestCommPortDriver::failedOpen_data()
@@ -349,6 +413,136 @@ void TestCommPortDriver::otherSideClosesWhileIdle()
     QCOMPARE(port.OutputRoom(), qint16(2048));
     QVERIFY(!port.SendText("AT\r"));
     QCOMPARE(spy.size(), 0);
+}
+
+void TestCommPortDriver::closeDiscardsUnsentOutput()
+{
+    // A pseudo-terminal sends at once, so it cannot show close() waiting for a slow line. But
+    // once the adapter's side stops reading, what is written stays queued in the terminal; the
+    // filler below fills the adapter side's read buffer, so the driver's lines stay in the queue
+    // behind it, where a close that discards them must leave nothing of them to read.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QByteArray filler(8192, 'f');
+    const auto fillAndClose = [&](TCommPortDriver &port, bool destroy) {
+        termios raw{};
+        ::tcgetattr(pty.slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(pty.slave, TCSANOW, &raw);
+        qsizetype done = 0;
+        while (done < filler.size()) {
+            const ssize_t n =
+                ::write(pty.slave, filler.constData() + done, std::size_t(filler.size() - done));
+            QVERIFY(n > 0);
+            done += n;
+        }
+        port.setDeviceDirectory(pty.path());
+        QVERIFY(port.OpenPort(2));
+        QVERIFY(port.SendText("ATNSOtto,0301234\r"));
+        if (destroy)
+            delete &port;
+        else
+            port.ClosePort();
+        const QByteArray arrived = pty.readAll();
+        QVERIFY2(arrived.size() < filler.size() && arrived.count('f') == arrived.size(),
+                 arrived.right(40).constData());
+    };
+
+    TCommPortDriver port;
+    fillAndClose(port, false);
+    // The same when the object goes away with the port open.
+    fillAndClose(*new TCommPortDriver, true);
+}
+
+void TestCommPortDriver::heldPort_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("second driver object") << "driver";
+    QTest::newRow("other process with flock") << "process";
+}
+
+void TestCommPortDriver::heldPort()
+{
+    QFETCH(QString, holder);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    std::unique_ptr<TCommPortDriver> first;
+    std::unique_ptr<LockingProcess> other;
+    if (holder == u"driver") {
+        first = std::make_unique<TCommPortDriver>();
+        first->setDeviceDirectory(pty.path());
+        QVERIFY(first->OpenPort(2));
+        QCOMPARE(first->openResult(), TCommPortDriver::OpenResult::Opened);
+    } else {
+        other = std::make_unique<LockingProcess>(pty.slavePath);
+        QVERIFY(other->isLocked());
+    }
+    // The holder's settings must survive the attempt: a second opener must not touch the line.
+    termios before{};
+    QCOMPARE(::tcgetattr(pty.slave, &before), 0);
+    QVERIFY(pty.write("for the holder\n"));
+    // The line discipline takes the bytes over from the master side a moment later; no event is
+    // handled meanwhile, so a holding driver does not read them.
+    const auto waiting = [&] {
+        int bytes = -1;
+        return ::ioctl(pty.slave, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    for (int i = 0; i < 400 && waiting() != 15; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QCOMPARE(waiting(), 15);
+
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QSignalSpy spy(&port, &TCommPortDriver::ReceiveData);
+    QVERIFY(!port.OpenPort(2));
+    QCOMPARE(port.openResult(), TCommPortDriver::OpenResult::Held);
+    QCOMPARE(waiting(), 15);
+    QVERIFY(!port.Connected());
+    QCOMPARE(port.OutputRoom(), qint16(2048));
+    QVERIFY(!port.SendText("AT\r"));
+    QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
+    QCOMPARE(spy.size(), 0);
+    termios after{};
+    QCOMPARE(::tcgetattr(pty.slave, &after), 0);
+    QCOMPARE(::cfgetospeed(&after), ::cfgetospeed(&before));
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    if (first) {
+        QVERIFY(first->SendText("ATNG\r"));
+        QCOMPARE(pty.readAll(), QByteArray("ATNG\r"));
+        first->ClosePort();
+    } else {
+        other->release();
+    }
+
+    // Once the holder has let go, the port opens as usual.
+    QVERIFY(port.OpenPort(2));
+    QCOMPARE(port.openResult(), TCommPortDriver::OpenResult::Opened);
+    port.ClosePort();
+    QCOMPARE(port.openResult(), TCommPortDriver::OpenResult::NotTried);
+}
+
+void TestCommPortDriver::exclusiveModeOnlyWhileOpen()
+{
+    // Exclusive mode keeps out other programs that do not take the flock (root excepted); it
+    // belongs to the terminal, so it must be lifted again when the port is closed.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const auto exclusive = [&] {
+        int on = -1;
+        return ::ioctl(pty.slave, TIOCGEXCL, &on) == 0 ? on : -1;
+    };
+    QCOMPARE(exclusive(), 0);
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+    QCOMPARE(exclusive(), 1);
+    port.ClosePort();
+    QCOMPARE(exclusive(), 0);
+
+    TCommPortDriver missing;
+    missing.setDeviceDirectory(pty.path());
+    QVERIFY(!missing.OpenPort(5));
+    QCOMPARE(missing.openResult(), TCommPortDriver::OpenResult::Failed);
 }
 
 QTEST_GUILESS_MAIN(TestCommPortDriver)

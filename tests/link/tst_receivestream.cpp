@@ -85,6 +85,8 @@ private slots:
     void blockDuringEntryHandlerWaitsItsTurn();
     void downloadStartDropsUnfinishedLine();
     void traceDropsOldestLines();
+    void traceAgreesWithAPlainListAtItsBounds_data();
+    void traceAgreesWithAPlainListAtItsBounds();
 };
 
 void TestReceiveStream::assembly_data()
@@ -293,6 +295,72 @@ void TestReceiveStream::traceDropsOldestLines()
     QVERIFY(trace.byteCount() > RxTrace::kMaxBytes - 1024);
     QCOMPARE(trace.lastLine(), QByteArray());
     QCOMPARE(trace.line(trace.lineCount() - 2), QByteArray(1000, 'x'));
+}
+
+void TestReceiveStream::traceAgreesWithAPlainListAtItsBounds_data()
+{
+    // Limits, then the longest line the steps write (past kMaxLineLength it is cut).
+    QTest::addColumn<qsizetype>("maxLines");
+    QTest::addColumn<qsizetype>("maxBytes");
+    QTest::addColumn<qsizetype>("longest");
+
+    QTest::newRow("short lines reach the line limit")
+        << qsizetype(5) << qsizetype(4096) << qsizetype(8);
+    QTest::newRow("long lines reach the byte limit")
+        << qsizetype(1000) << qsizetype(3000) << qsizetype(1024);
+    QTest::newRow("lines longer than allowed are cut")
+        << qsizetype(50) << qsizetype(5000) << qsizetype(3000);
+    QTest::newRow("byte limit below one line")
+        << qsizetype(1000) << qsizetype(10) << qsizetype(1024);
+    QTest::newRow("one line only") << qsizetype(1) << qsizetype(100) << qsizetype(200);
+    QTest::newRow("ring wraps inside lines") << qsizetype(64) << qsizetype(777) << qsizetype(300);
+}
+
+void TestReceiveStream::traceAgreesWithAPlainListAtItsBounds()
+{
+    QFETCH(qsizetype, maxLines);
+    QFETCH(qsizetype, maxBytes);
+    QFETCH(qsizetype, longest);
+
+    RxTrace trace(RxTrace::Limits{maxLines, maxBytes});
+    // The plain list the trace stands for, and a second one rebuilt from the signals alone, as
+    // a view following the trace would.
+    QList<QByteArray> model{QByteArray()};
+    QList<QByteArray> followed{QByteArray()};
+    QObject::connect(&trace, &RxTrace::lastLineReplaced,
+                     [&](const QByteArray &line) { followed.last() = line; });
+    QObject::connect(&trace, &RxTrace::lineAppended,
+                     [&](const QByteArray &line) { followed.append(line); });
+    QObject::connect(&trace, &RxTrace::linesDropped,
+                     [&](qsizetype count) { followed.remove(0, count); });
+
+    QRandomGenerator random(quint32(maxLines * 7919 + maxBytes));
+    qsizetype stored = 0;
+    for (int step = 0; step < 3000; ++step) {
+        QByteArray line(random.bounded(int(longest) + 1), char('a' + step % 26));
+        if (!line.isEmpty())
+            line[0] = char('0' + step % 10);
+        const QByteArray kept = line.left(RxTrace::kMaxLineLength);
+        if (random.bounded(3) == 0) {
+            trace.setLastLine(line);
+            stored += kept.size() - model.last().size();
+            model.last() = kept;
+        } else {
+            trace.appendLine(line);
+            stored += kept.size();
+            model.append(kept);
+        }
+        while (model.size() > 1 && (model.size() > maxLines || stored > maxBytes)) {
+            stored -= model.takeFirst().size();
+        }
+        QCOMPARE(trace.lineCount(), model.size());
+        QCOMPARE(trace.byteCount(), stored);
+        QCOMPARE(trace.lastLine(), model.last());
+        if (step % 97 == 0 || step > 2990) {
+            QCOMPARE(trace.lines(), model);
+            QCOMPARE(followed, model);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReceiveStream)

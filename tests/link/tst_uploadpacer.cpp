@@ -1,12 +1,10 @@
 #include "PtyPair.h"
-#include "controls/Gauge95.h"
 #include "link/ComDrv32.h"
 #include "link/UploadPacer.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 using Kind = AdapterProtocol::Kind;
 using Rows = QList<QPair<QString, QString>>;
@@ -54,14 +52,31 @@ QByteArray unconverted(const QString &text, qsizetype limit)
     return text.left(limit).toLatin1();
 }
 
-QString cursorState()
+// What a window would show, as the pacer last set it; the cursor changes are kept in order.
+struct RecordedDisplay
 {
-    const QCursor *cursor = QGuiApplication::overrideCursor();
-    if (!cursor)
-        return QStringLiteral("default");
-    return cursor->shape() == Qt::WaitCursor ? QStringLiteral("hourglass")
-                                             : QStringLiteral("other");
-}
+    int minValue = -1;
+    int value = -1;
+    bool gaugeVisible = false;
+    QStringList cursor{"default"};
+    bool timerActive = false;
+    QTimer *timer = nullptr; // a real progress timer to drive, where the test has one
+
+    UploadPacer::Display display()
+    {
+        return {[this](quint16 room) { minValue = room; }, [this](quint16 room) { value = room; },
+                [this](bool visible) { gaugeVisible = visible; },
+                [this](bool busy) { cursor += busy ? "hourglass" : "default"; },
+                [this](bool active) {
+                    timerActive = active;
+                    if (timer && !active)
+                        timer->stop();
+                    else if (timer && !timer->isActive())
+                        timer->start();
+                }};
+    }
+    QString cursorState() const { return cursor.last(); }
+};
 
 } // namespace
 
@@ -69,7 +84,6 @@ class TestUploadPacer : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { UploadPacer::setDefaultCursor(); }
     void upload_data();
     void upload();
     void ticks_data();
@@ -122,22 +136,20 @@ void TestUploadPacer::upload()
     QFETCH(QStringList, log);
     QFETCH(int, gaugeMin);
 
-    QWidget panel;
-    TGauge95 gauge(&panel);
+    RecordedDisplay shown;
     ScriptedPort script;
     script.rooms = rooms;
-    UploadPacer pacer(script.port(), &gauge);
-    QCOMPARE(gauge.maxValue(), 2048);
-    QVERIFY(gauge.isHidden());
-    QCOMPARE(cursorState(), QStringLiteral("default"));
+    UploadPacer pacer(script.port(), shown.display());
+    QCOMPARE(UploadPacer::kQueueSize, 2048);
+    QCOMPARE(UploadPacer::kTickIntervalMs, 100);
 
     pacer.upload(kind, rowsOf(rows), unconverted);
     QCOMPARE(script.log, log);
-    QCOMPARE(gauge.minValue(), gaugeMin);
-    QVERIFY(pacer.timer()->isActive());
-    QCOMPARE(pacer.timer()->interval(), 100);
-    QVERIFY2(gauge.isHidden(), "the first tick shows the gauge, not the upload");
-    QCOMPARE(cursorState(), QStringLiteral("hourglass"));
+    QCOMPARE(shown.minValue, gaugeMin);
+    QCOMPARE(shown.value, -1);
+    QVERIFY(shown.timerActive);
+    QVERIFY2(!shown.gaugeVisible, "the first tick shows the gauge, not the upload");
+    QCOMPARE(shown.cursor, (QStringList{"default", "hourglass"}));
 }
 
 void TestUploadPacer::ticks_data()
@@ -159,7 +171,7 @@ void TestUploadPacer::ticks_data()
         << QList<qint16>{1900, 2048, 1950} << QStringList{"1900 off shown hourglass"};
     QTest::newRow("closed port keeps ticking unseen")
         << QList<qint16>{-1, -1, -1, -1, -1, -1}
-        << QStringList{"2048 on shown hourglass", "2048 on shown hourglass"};
+        << QStringList{"65535 on shown hourglass", "65535 on shown hourglass"};
 }
 
 void TestUploadPacer::ticks()
@@ -167,25 +179,23 @@ void TestUploadPacer::ticks()
     QFETCH(QList<qint16>, rooms);
     QFETCH(QStringList, states);
 
-    QWidget panel;
-    TGauge95 gauge(&panel);
+    RecordedDisplay shown;
     ScriptedPort script;
     script.rooms = {1000};
-    UploadPacer pacer(script.port(), &gauge);
+    UploadPacer pacer(script.port(), shown.display());
     pacer.beginUpload();
     pacer.startProgress();
-    QCOMPARE(gauge.minValue(), 1000);
-    QCOMPARE(gauge.currValue(), 1000);
+    QCOMPARE(shown.minValue, 1000);
 
     script.rooms += rooms;
     QStringList seen;
     for (qsizetype i = 0; i < states.size(); ++i) {
         pacer.tick();
         seen += QStringLiteral("%1 %2 %3 %4")
-                    .arg(gauge.currValue())
-                    .arg(pacer.timer()->isActive() ? "on" : "off")
-                    .arg(gauge.isHidden() ? "hidden" : "shown")
-                    .arg(cursorState());
+                    .arg(shown.value)
+                    .arg(shown.timerActive ? "on" : "off")
+                    .arg(shown.gaugeVisible ? "shown" : "hidden")
+                    .arg(shown.cursorState());
     }
     QCOMPARE(seen, states);
     QCOMPARE(script.next, rooms.size() + 1);
@@ -193,18 +203,19 @@ void TestUploadPacer::ticks()
 
 void TestUploadPacer::stackedUploadsEndWithDefaultCursor()
 {
-    QWidget panel;
-    TGauge95 gauge(&panel);
+    // The second upload starts while the first drains: the hourglass is set twice, and one
+    // request for the default cursor has to undo both (the window removes every override).
+    RecordedDisplay shown;
     ScriptedPort script;
-    script.rooms = {1000, 1000, 2048};
-    UploadPacer pacer(script.port(), &gauge);
-    QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
+    script.rooms = {1000, 900, 2048};
+    UploadPacer pacer(script.port(), shown.display());
     pacer.upload(Kind::NameList, rowsOf({}), unconverted);
     pacer.upload(Kind::NameList, rowsOf({}), unconverted);
-    QCOMPARE(gauge.minValue(), 1000);
-    QCOMPARE(cursorState(), QStringLiteral("hourglass"));
+    QCOMPARE(shown.minValue, 900);
+    QVERIFY(shown.timerActive);
     pacer.tick();
-    QCOMPARE(cursorState(), QStringLiteral("default"));
+    QCOMPARE(shown.cursor, (QStringList{"default", "hourglass", "hourglass", "default"}));
+    QVERIFY(!shown.timerActive);
 }
 
 void TestUploadPacer::realPortDrains()
@@ -219,12 +230,13 @@ void TestUploadPacer::realPortDrains()
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
 
-    QWidget panel;
-    panel.resize(319, 23);
-    TGauge95 gauge(&panel);
-    gauge.setAlign(TGauge95::Align::Client);
-    panel.show();
-    UploadPacer pacer(&port, &gauge);
+    // The progress timer a window would own, ticking the pacer.
+    QTimer progressTimer;
+    progressTimer.setInterval(UploadPacer::kTickIntervalMs);
+    RecordedDisplay shown;
+    shown.timer = &progressTimer;
+    UploadPacer pacer(&port, shown.display());
+    QObject::connect(&progressTimer, &QTimer::timeout, [&] { pacer.tick(); });
 
     Rows rows;
     QByteArray expected = "AT\rATNC\r";
@@ -235,30 +247,30 @@ void TestUploadPacer::realPortDrains()
     QVERIFY(expected.size() > 2 * 2048);
     pacer.upload(Kind::NameList, rowsOf(rows), unconverted);
     // Returns once the last line is queued: what is still to go fits into the queue.
-    QVERIFY(gauge.minValue() < 2048);
-    QCOMPARE(cursorState(), QStringLiteral("hourglass"));
+    QVERIFY(shown.minValue < 2048);
+    QCOMPARE(shown.cursorState(), QStringLiteral("hourglass"));
     QCOMPARE(pty.readAll(), expected);
 
-    QTRY_VERIFY(!gauge.isHidden());
-    QCOMPARE(cursorState(), QStringLiteral("hourglass"));
-    QTRY_VERIFY_WITH_TIMEOUT(gauge.isHidden(), 10000);
-    QCOMPARE(gauge.currValue(), 2048);
-    QVERIFY(!pacer.timer()->isActive());
-    QCOMPARE(cursorState(), QStringLiteral("default"));
+    QTRY_VERIFY(shown.gaugeVisible);
+    QCOMPARE(shown.cursorState(), QStringLiteral("hourglass"));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.gaugeVisible, 10000);
+    QCOMPARE(shown.value, 2048);
+    QVERIFY(!progressTimer.isActive());
+    QCOMPARE(shown.cursorState(), QStringLiteral("default"));
 
     // The window closes while the queue drains: the closed port reads 65535 and the timer ticks
     // on unseen until the port is open again and a tick finds the queue empty.
     pacer.upload(Kind::NameList, rowsOf(rows.mid(0, 50)), unconverted);
     port.ClosePort();
-    UploadPacer::setDefaultCursor();
     pacer.tick();
     pacer.tick();
-    QVERIFY(pacer.timer()->isActive());
+    QVERIFY(progressTimer.isActive());
+    QCOMPARE(shown.value, 65535);
     QVERIFY(port.OpenPort(2));
-    QTRY_VERIFY(!pacer.timer()->isActive());
-    QVERIFY(gauge.isHidden());
-    QCOMPARE(cursorState(), QStringLiteral("default"));
+    QTRY_VERIFY(!progressTimer.isActive());
+    QVERIFY(!shown.gaugeVisible);
+    QCOMPARE(shown.cursorState(), QStringLiteral("default"));
 }
 
-QTEST_MAIN(TestUploadPacer)
+QTEST_GUILESS_MAIN(TestUploadPacer)
 #include "tst_uploadpacer.moc"

@@ -15,13 +15,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <utility>
 
 using Rows = QStringList; // "key|value" per row
@@ -49,6 +53,10 @@ private slots:
     void upload_data();
     void upload();
     void uploadLargerThanTheQueueDrainsUnderTheGauge();
+    void progressTimerAndGauge_data();
+    void progressTimerAndGauge();
+    void closingWhileTheQueueDrains();
+    void portHeldElsewhere();
     void stateSurvivesClosingAndShowing();
     void debugKeyTogglesTheTrace();
     void acceleratorsTypedFastAllAct_data();
@@ -63,6 +71,7 @@ private slots:
     void historyThatCannotBeWrittenStopsTheTransfer();
     void tablesHeldByTheCommandLineAreOnlyShown();
     void shownWindowKeepsTheCommandLineOff();
+    void downloadStopsAtTheFirstRowTheDiskRefuses();
     void configurationDescribesEachKey();
 
 private:
@@ -330,10 +339,17 @@ void ListWindowsTest::linesOutsideADownloadOnlyReachTheTrace()
 {
     auto *form = open<TFormNamen>();
     receive({"ATNSM\x81ller;1\rOK\r"});
-    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
-    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("ATNSMüller;1\nOK\n"));
     QCOMPARE(rows(), Rows{});
     QCOMPARE(form->statusText(), QString());
+    // The trace view holds text only while it is shown; the trace is kept all the same.
+    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
+    QCOMPARE(memo->toPlainText(), QString());
+    form->ButtonDebugClick();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("ATNSMüller;1\nOK\n"));
+    receive({"AB"});
+    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("ATNSMüller;1\nOK\nAB"));
+    form->ButtonDebugClick();
+    QCOMPARE(memo->toPlainText(), QString());
 }
 
 void ListWindowsTest::upload_data()
@@ -406,6 +422,98 @@ void ListWindowsTest::uploadLargerThanTheQueueDrainsUnderTheGauge()
     QTRY_VERIFY_WITH_TIMEOUT(sawGauge, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!gauge->isVisible() && !QGuiApplication::overrideCursor(), 20000);
     QCOMPARE(gauge->currValue(), TCommPortDriver::kQueueSize);
+}
+
+void ListWindowsTest::progressTimerAndGauge_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("timerName");
+    QTest::newRow("name list") << "namen"
+                               << "TimerStatusAnzeige";
+    QTest::newRow("configuration") << "Konfig"
+                                   << "TimerStatusAunzeige";
+}
+
+void ListWindowsTest::progressTimerAndGauge()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, timerName);
+    ListForm *form = openKind(kind);
+    auto *timer = form->findChild<QTimer *>(timerName);
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 100);
+    QVERIFY(!timer->isActive());
+    auto *gauge = form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"));
+    QCOMPARE(gauge->maxValue(), 2048);
+    QVERIFY(gauge->isHidden());
+
+    // An upload that fits the queue: the handler starts the timer, the first tick shows the
+    // gauge, and the drained queue hides it and gives the cursor back.
+    // Ten rows take the line about 0.7 s: longer than the first tick.
+    for (int i = 0; i < 10; ++i)
+        appendRow(kind == u"namen" ? QStringList{"Abcdefgh", "0301234"}
+                                   : QStringList{"", "MSNTXA", "0301234"});
+    form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
+    QVERIFY(timer->isActive());
+    QVERIFY(gauge->isHidden());
+    QVERIFY(gauge->minValue() < 2048);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QTRY_VERIFY(gauge->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 5000);
+    QVERIFY(gauge->isHidden());
+    QCOMPARE(gauge->currValue(), 2048);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::closingWhileTheQueueDrains()
+{
+    auto *form = open<TFormNamen>();
+    auto *port = form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
+    auto *timer = form->findChild<QTimer *>(QStringLiteral("TimerStatusAnzeige"));
+    auto *gauge = form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"));
+    // Time stands still on the line: what the upload queued stays queued.
+    port->setClock([] { return qint64(0); });
+    for (int i = 0; i < 10; ++i)
+        form->table()->appendValues({QStringLiteral("Name %1").arg(i), "0301234"});
+    form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
+    QTRY_VERIFY(gauge->isVisible());
+
+    // Closing does not wait for the queue, and the cursor is the default again at once; the
+    // timer ticks on unseen.
+    form->hide();
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!port->Connected());
+    QTest::qWait(250);
+    QVERIFY(timer->isActive());
+
+    // Shown again, the port's queue is empty: the next tick ends the display.
+    port->setClock({});
+    form->show();
+    QTRY_VERIFY(!timer->isActive());
+    QVERIFY(gauge->isHidden());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::portHeldElsewhere()
+{
+    TCommPortDriver holder;
+    holder.setDeviceDirectory(m_dir->path());
+    QVERIFY(holder.OpenPort(2));
+    auto *form = open<TFormNamen>();
+    QCOMPARE(form->statusText(), QStringLiteral("COM2 ist belegt"));
+    // Nothing of a download reaches the line the holder uses.
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QVERIFY(form->DownloadActive());
+    QTest::qWait(100);
+    QCOMPARE(m_peer->drain(), QByteArray());
+
+    // Free again: the next showing opens it and the text goes.
+    holder.ClosePort();
+    form->hide();
+    form->show();
+    QCOMPARE(form->statusText(), QString());
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(m_peer->waitFor(9), QByteArray("AT\rATNG\r"));
 }
 
 void ListWindowsTest::stateSurvivesClosingAndShowing()
@@ -688,6 +796,61 @@ void ListWindowsTest::shownWindowKeepsTheCommandLineOff()
     form->hide();
     QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
              TableFolderLock::Result::Locked);
+}
+
+void ListWindowsTest::downloadStopsAtTheFirstRowTheDiskRefuses()
+{
+    auto *form = open<TFormNamen>();
+    MessageBoxCatcher boxes;
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(m_peer->waitFor(9), QByteArray("AT\rATNG\r"));
+
+    // A disk that holds three more rows: a file size limit where the fourth row would end.
+    const QString path = form->table()->filePath();
+    const qint64 rowBytes = 41; // deletion flag and two fields of 20
+    const qint64 emptySize = QFileInfo(path).size();
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = rlim_t(emptySize + 3 * rowBytes);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QByteArray replies;
+    for (int i = 1; i <= 13; ++i)
+        replies += "ATNSName" + QByteArray::number(i) + ";030" + QByteArray::number(i) + "\r";
+    receive({replies.left(replies.size() / 2), replies.mid(replies.size() / 2)});
+    QTRY_COMPARE(boxes.texts().size(), 1);
+    receive({"ATNSLate;1\r"});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(boxes.texts().size(), 1);
+    const QString message = boxes.texts().first();
+    QVERIFY2(message.contains(QStringLiteral("namen.DBF")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Das Anfügen")), qPrintable(message));
+    QVERIFY(!form->DownloadActive());
+    QCOMPARE(form->EntryCount(), 3);
+    QCOMPARE(form->statusText(), QStringLiteral(" 3 Namen gelesen."));
+    QCOMPARE(m_peer->drain(), QByteArray("AT\rATNG\r"));
+
+    // The rows stored before the failure are in the file, read afresh, and nothing after them:
+    // the fourth row, cut short at the limit, is cut off and the end mark is back in its place.
+    form->hide();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QCOMPARE(bytes.size(), emptySize + 3 * rowBytes);
+    QCOMPARE(bytes.back(), '\x1a');
+    QCOMPARE(bytes.at(4), '\x03');
+    form->show();
+    QCOMPARE(rows(), (Rows{"Name1|0301", "Name2|0302", "Name3|0303"}));
+
+    // The next download starts afresh.
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    receive({"ATNSNeu;1\r"});
+    QTRY_COMPARE(rows(), Rows{"Neu|1"});
+    QCOMPARE(boxes.texts().size(), 1);
 }
 
 void ListWindowsTest::configurationDescribesEachKey()

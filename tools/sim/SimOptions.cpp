@@ -16,6 +16,22 @@ long long number(const std::string &option, const std::string &text, long long m
     return value;
 }
 
+// Returns a new string rather than assigning a literal to the option: GCC 12 at -O2 and above
+// warns falsely (-Wrestrict) about the overlap of a short literal assigned to a string.
+std::string lineEnd(const std::string &name)
+{
+    if (name == "crlf")
+        return std::string("\r\n");
+    if (name == "lfcr")
+        return std::string("\n\r");
+    if (name == "cr")
+        return std::string("\r");
+    if (name == "lf")
+        return std::string("\n");
+    throw std::runtime_error("Ungültiger Wert für --eol: \"" + name +
+                             "\" (erlaubt crlf, lfcr, cr, lf)");
+}
+
 } // namespace
 
 SimOptions SimOptions::parse(const std::vector<std::string> &args)
@@ -45,18 +61,7 @@ SimOptions SimOptions::parse(const std::vector<std::string> &args)
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--eol") {
-            const std::string &e = value();
-            if (e == "crlf")
-                o.eol = "\r\n";
-            else if (e == "lfcr")
-                o.eol = "\n\r";
-            else if (e == "cr")
-                o.eol = "\r";
-            else if (e == "lf")
-                o.eol = "\n";
-            else
-                throw std::runtime_error("Ungültiger Wert für --eol: \"" + e +
-                                         "\" (erlaubt crlf, lfcr, cr, lf)");
+            o.eol = lineEnd(value());
         } else if (a == "--silent") {
             o.silent = true;
         } else if (a == "--garbage") {
