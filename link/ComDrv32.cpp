@@ -102,7 +102,19 @@ bool TCommPortDriver::OpenPort(int portNumber)
     QString directory = m_directory;
     if (directory.isEmpty() && QCoreApplication::instance())
         directory = QCoreApplication::applicationDirPath();
-    m_devicePath = resolveDevice(portNumber, directory);
+    return openPath(resolveDevice(portNumber, directory));
+}
+
+bool TCommPortDriver::OpenDevice(const QString &path)
+{
+    ClosePort();
+    m_portNumber = 0;
+    return openPath(path);
+}
+
+bool TCommPortDriver::openPath(const QString &path)
+{
+    m_devicePath = path;
     m_modelMilliBytes = 0;
     m_modelStamp = now();
 

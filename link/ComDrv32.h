@@ -57,6 +57,8 @@ public:
     static QString resolveDevice(int portNumber, const QString &directory);
 
     bool OpenPort(int portNumber);
+    // Opens a device by its path, as OpenPort opens the one it finds for COMn; ComPort() is 0.
+    bool OpenDevice(const QString &path);
     OpenResult openResult() const { return m_openResult; }
     // Discards what is still queued for sending, so that closing never waits for a slow line.
     void ClosePort();
@@ -78,6 +80,7 @@ signals:
 private:
     enum class State { Closed, Open, Unusable };
 
+    bool openPath(const QString &path);
     void pollReceive();
     void releaseDevice(State newState);
     qint64 now() const;

@@ -8,11 +8,15 @@
 #include "link/ReceiveStream.h"
 #include "link/UploadPacer.h"
 #include "shell/Application.h"
+#include "shell/BackupSetting.h"
 #include "shell/Fonts.h"
 #include "shell/PortSetting.h"
 #include "shell/ProgramDir.h"
+#include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
+#include "storage/TableFolderLock.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -262,34 +266,65 @@ void ListForm::FormShow()
 {
     CommPortDriver->ClosePort();
     m_stream->setDownloadActive(false);
+    m_folderLock.reset();
+    m_tablesBusy = false;
     try {
         // The port links and the table live beside the program: without its folder neither is
         // opened, rather than a guessed device or a table in some other folder.
         const QString directory = ProgramDir::path();
+        // A run on the command line working on these tables holds their folder: the window then
+        // only shows the rows, and neither downloads nor uploads.
+        m_folderLock = std::make_unique<TableFolderLock>(directory);
+        m_tablesBusy = m_folderLock->lock(TableFolderLock::Mode::Shared, false) ==
+                       TableFolderLock::Result::Busy;
         CommPortDriver->setDeviceDirectory(directory);
         const int port = PortSetting::read();
         CommPortDriver->OpenPort(port);
         showPortHeld(port);
         TableNamen->setDirectory(directory);
-        TableNamen->openOrCreate();
+        if (m_tablesBusy)
+            TableNamen->openForReading(
+                QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile damit"));
+        else
+            TableNamen->openOrCreate();
     } catch (const std::exception &error) {
         // The window is shown all the same; a download can still re-create the table.
         reportLater(messageOf(error));
     }
+    if (m_tablesBusy) {
+        PanelStatus->setText(QStringLiteral(" Nur zum Lesen: die Befehlszeile arbeitet."));
+        reportLater(busyMessage());
+    }
+}
+
+QString ListForm::busyMessage() const
+{
+    return QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile mit den Tabellen in "
+                          "\"%1\": bis das Fenster danach neu geöffnet wird, sind die Zeilen nur "
+                          "zu lesen")
+        .arg(QDir::toNativeSeparators(m_folderLock->directory()));
 }
 
 void ListForm::FormDeactivate()
 {
     CommPortDriver->ClosePort();
     TableNamen->close();
+    m_folderLock.reset();
+    m_tablesBusy = false;
     // Whatever an upload left, the main menu gets the normal cursor back.
     restoreDefaultCursor();
 }
 
 void ListForm::ButtonGetNamenClick()
 {
+    if (m_tablesBusy) {
+        Application::showError(busyMessage());
+        return;
+    }
     m_stream->startDownload();
     try {
+        // The table as it was goes into the history first; without that copy nothing is sent.
+        BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
         TableNamen->recreate();
     } catch (const std::exception &error) {
         // Without a table no reply can be stored: each would only raise another message box.
@@ -303,9 +338,15 @@ void ListForm::ButtonGetNamenClick()
 
 void ListForm::ButtonSetNamenClick()
 {
+    if (m_tablesBusy) {
+        Application::showError(busyMessage());
+        return;
+    }
     try {
         // An edit still open in the grid is stored first, or refused before anything is sent.
         DataSourceNamen->checkBrowseMode();
+        // The phone's list is about to be replaced: what it is replaced with is kept.
+        BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
     } catch (const std::exception &error) {
         Application::showError(messageOf(error));
         return;

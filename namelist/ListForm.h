@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class ReceiveStream;
+class TableFolderLock;
 class TCommPortDriver;
 class TGauge95;
 class UploadPacer;
@@ -109,6 +110,7 @@ private:
     void createViews();
     void layoutBands();
     void reportLater(const QString &message);
+    QString busyMessage() const;
     void showPortHeld(int port);
     static void restoreDefaultCursor();
 
@@ -118,4 +120,7 @@ private:
     QString m_portHeldText;      // the status text while the port is held elsewhere
     bool m_fieldRefused = false; // the last entry was refused by a field's rule
     std::unique_ptr<UploadPacer> m_pacer;
+    // Shared while the window shows its table; a run on the command line holds it exclusively.
+    std::unique_ptr<TableFolderLock> m_folderLock;
+    bool m_tablesBusy = false;
 };

@@ -1,3 +1,4 @@
+#include "cli/CommandRunner.h"
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
@@ -17,6 +18,10 @@
 
 int main(int argc, char *argv[])
 {
+    // A command runs without windows: no display needed, nothing handed over to a running copy.
+    if (CommandRunner::wanted(argc, argv))
+        return CommandRunner::main(argc, argv);
+
     // Before anything is created: without a display there is nothing to run.
     if (!DisplayCheck::reachable()) {
         std::fputs(DisplayCheck::message().constData(), stderr);

@@ -1,5 +1,7 @@
 #include "DbfFile.h"
 
+#include "SystemFault.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -83,34 +85,7 @@ void putDate(char *p, const QDate &date)
 
 QString systemFault(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("Die Datei oder das Verzeichnis fehlt");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Zugriff verweigert");
-    case EISDIR:
-        return QStringLiteral("Es ist ein Verzeichnis");
-    case EROFS:
-        return QStringLiteral("Das Dateisystem ist schreibgeschützt");
-    case ENOSPC:
-        return QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
-    case EDQUOT:
-        return QStringLiteral("Das Speicherkontingent ist erschöpft");
-    case EFBIG:
-        return QStringLiteral("Die Datei wird zu groß");
-    case EIO:
-        return QStringLiteral("Ein-/Ausgabefehler");
-    case ENOTDIR:
-        return QStringLiteral("Ein Teil des Pfades ist kein Verzeichnis");
-    case ETXTBSY:
-    case EBUSY:
-        return QStringLiteral("Die Datei ist in Benutzung");
-    default:
-        return QStringLiteral("Systemfehler %1 (%2)")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
+    return SystemFault::text(error);
 }
 
 QString native(const QString &path)
@@ -237,10 +212,10 @@ struct Opening
 
     // Read-write where possible; a table in a read-only folder or file is opened for reading and
     // the cause of the refused write is kept in writeFault.
-    int openFile(int *writeFault) const
+    int openFile(int *writeFault, bool forReading) const
     {
         const QByteArray name = QFile::encodeName(path);
-        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        int fd = ::open(name.constData(), (forReading ? O_RDONLY : O_RDWR) | O_CLOEXEC);
         *writeFault = 0;
         if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
             const int error = errno;
@@ -460,12 +435,12 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
         fail(saveFault(file));
 }
 
-void DbfFile::open(const QString &path, const std::vector<FieldSpec> &fields)
+void DbfFile::open(const QString &path, const std::vector<FieldSpec> &fields, bool forReading)
 {
     close();
     const Opening opening{path};
     int writeFault = 0;
-    const int fd = opening.openFile(&writeFault);
+    const int fd = opening.openFile(&writeFault, forReading);
     FdGuard guard{fd};
     const int64_t fileSize = opening.regularFileSize(fd);
     const Header header = opening.readHeader(fd, fileSize);

@@ -41,7 +41,8 @@ public:
     // Opens read-write and checks that the file holds exactly the given fields, in any order.
     // Nothing is written. The bytes of a refused file stay untouched. A file that may be read but
     // not written (read-only folder, file system or file) is opened for reading only.
-    void open(const QString &path, const std::vector<FieldSpec> &fields);
+    // With forReading, the file is opened for reading only even where it could be written.
+    void open(const QString &path, const std::vector<FieldSpec> &fields, bool forReading = false);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     bool isReadOnly() const { return m_writeFault != 0; }

@@ -48,6 +48,7 @@ struct ListTable::Private
     ListTable *q = nullptr;
     QString tableName;
     QString directory;
+    QString readingReason;    // why the table is open for reading only though it could be written
     std::deque<Field> fields; // a deque keeps references stable as fields are added
     CalcFieldsHandler calcHandler;
 
@@ -78,13 +79,13 @@ struct ListTable::Private
     // A table opened for reading only is shown, but nothing may change it.
     void requireWritable() const
     {
-        if (!file.isReadOnly())
+        if (!file.isReadOnly() && readingReason.isEmpty())
             return;
         const QFileInfo info(q->filePath());
         throwMessage(QStringLiteral("Die Tabelle \"%1\" im Verzeichnis \"%2\" kann nur gelesen, "
                                     "nicht geändert werden: %3.")
                          .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()),
-                              file.writeFault()));
+                              readingReason.isEmpty() ? file.writeFault() : readingReason));
     }
 
     void requireOpen() const
@@ -252,9 +253,10 @@ struct ListTable::Private
         return record;
     }
 
-    void openFile()
+    void openFile(bool forReading = false)
     {
-        file.open(q->filePath(), specs);
+        readingReason.clear();
+        file.open(q->filePath(), specs, forReading);
         try {
             codePage = CodePage::forLanguageDriver(file.languageDriver());
         } catch (const std::runtime_error &fault) {
@@ -424,6 +426,15 @@ void ListTable::openOrCreate()
     d->openFile();
 }
 
+void ListTable::openForReading(const QString &reason)
+{
+    if (isOpen())
+        return;
+    d->buildSpecs();
+    d->openFile(true);
+    d->readingReason = reason;
+}
+
 void ListTable::recreate()
 {
     requireDirectory(d->directory, d->tableName);
@@ -440,6 +451,7 @@ void ListTable::close()
     if (!isOpen())
         return;
     d->file.close();
+    d->readingReason.clear();
     d->state = State::Inactive;
     d->pendingRow = -1;
     d->modified = false;

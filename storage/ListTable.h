@@ -58,6 +58,9 @@ public:
     // written (read-only folder) is opened for reading: its rows are shown, and every change,
     // recreate() included, is refused with a message naming the folder.
     void openOrCreate();
+    // Opens an existing file for reading only, whoever may write it: its rows are shown, and
+    // every change is refused with a message naming the folder and the reason given here.
+    void openForReading(const QString &reason);
     void recreate(); // keeps the old file as <name>.BAK, then an empty table, open
     void close();    // a pending edit is dropped
     bool isOpen() const;

@@ -168,6 +168,9 @@ private slots:
     void failedRecreateKeepsTheTable();
     void readOnlyFolderShowsRowsAndRefusesChanges_data();
     void readOnlyFolderShowsRowsAndRefusesChanges();
+    void openedForReadingRefusesChanges_data() { readOnlyFolderShowsRowsAndRefusesChanges_data(); }
+    void openedForReadingRefusesChanges();
+    void openedForReadingCreatesNothing();
 };
 
 void TestListTable::createsEmptyTablesWithTheLayout()
@@ -954,6 +957,50 @@ void TestListTable::readOnlyFolderShowsRowsAndRefusesChanges()
     QCOMPARE(table.rowCount(), 2);
     QCOMPARE(readBytes(path), bytes);
     QVERIFY(!QFile::exists(table.backupPath()));
+}
+
+// A table another program is working on is shown the same way, with that reason, though its
+// folder could be written.
+void TestListTable::openedForReadingRefusesChanges()
+{
+    QFETCH(TableOperation, operation);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("namen.DBF");
+    QVERIFY(QFile::copy(dataPath("namen.DBF"), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray bytes = readBytes(path);
+
+    ListTable table(QStringLiteral("namen"));
+    ListFields::setUpNamen(table);
+    table.setDirectory(dir.path());
+    table.openForReading(QStringLiteral("Ein anderer arbeitet damit"));
+    QCOMPARE(allRows(table), (QList<QStringList>{{"Müller", "0301234"}, {"Schmidt", "089 55"}}));
+    QCOMPARE(messageOf([&] { operation(table); }),
+             QStringLiteral("Die Tabelle \"namen.DBF\" im Verzeichnis \"%1\" kann nur gelesen, "
+                            "nicht geändert werden: Ein anderer arbeitet damit.")
+                 .arg(dir.path()));
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(readBytes(path), bytes);
+    QVERIFY(!QFile::exists(table.backupPath()));
+
+    // Opened the usual way again, it may be changed.
+    table.close();
+    table.openOrCreate();
+    table.appendValues({"Neu", "1"});
+    QCOMPARE(table.rowCount(), 3);
+}
+
+void TestListTable::openedForReadingCreatesNothing()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    ListFields::setUpNamen(table);
+    table.setDirectory(dir.path());
+    QVERIFY(messageOf([&] {
+                table.openForReading(QStringLiteral("x"));
+            }).startsWith(QStringLiteral("Die Tabelle ")));
+    QVERIFY(!table.isOpen());
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestListTable)

@@ -11,6 +11,7 @@
 #include "shell/ProgramDir.h"
 #include "storage/Field.h"
 #include "storage/ListTable.h"
+#include "storage/TableFolderLock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +65,12 @@ private slots:
     void currentRowStaysInViewWhenTheGridShrinks();
     void damagedTableIsReportedAndReplacedByADownload();
     void downloadThatCannotRecreateItsTableSendsNothing();
+    void transferKeepsTheTableInTheHistory_data();
+    void transferKeepsTheTableInTheHistory();
+    void historyThatCannotBeWrittenStopsTheTransfer_data();
+    void historyThatCannotBeWrittenStopsTheTransfer();
+    void tablesHeldByTheCommandLineAreOnlyShown();
+    void shownWindowKeepsTheCommandLineOff();
     void downloadStopsAtTheFirstRowTheDiskRefuses();
     void configurationDescribesEachKey();
 
@@ -662,6 +669,133 @@ void ListWindowsTest::downloadThatCannotRecreateItsTableSendsNothing()
     receive({"ATNSA;1\rATNSB;2\r"});
     QCOMPARE(boxes.texts().size(), 1);
     QCOMPARE(m_peer->drain(), QByteArray());
+}
+
+void ListWindowsTest::transferKeepsTheTableInTheHistory_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("name list download") << "namen"
+                                        << "ButtonGetNamen";
+    QTest::newRow("name list upload") << "namen"
+                                      << "ButtonSetNamen";
+    QTest::newRow("configuration download") << "Konfig"
+                                            << "ButtonGetNamen";
+    QTest::newRow("configuration upload") << "Konfig"
+                                          << "ButtonSetNamen";
+}
+
+void ListWindowsTest::transferKeepsTheTableInTheHistory()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, button);
+    ListForm *form = openKind(kind);
+    appendRow(kind == QLatin1String("namen") ? QStringList{"Alt", "1"}
+                                             : QStringList{"", "MSNNBA", "1"});
+    const QString table = form->table()->filePath();
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    form->findChild<QPushButton *>(button)->click();
+    const QDir history(m_dir->filePath(QStringLiteral("Sicherungen")));
+    const QStringList copies = history.entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(copies.first().startsWith(kind + QLatin1Char('-')), qPrintable(copies.first()));
+    QFile copy(history.filePath(copies.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), before);
+    QVERIFY(!m_peer->waitFor(2).isEmpty());
+    QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::historyThatCannotBeWrittenStopsTheTransfer_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("download") << "ButtonGetNamen";
+    QTest::newRow("upload") << "ButtonSetNamen";
+}
+
+void ListWindowsTest::historyThatCannotBeWrittenStopsTheTransfer()
+{
+    QFETCH(QString, button);
+    // A file stands where the folder of the history goes.
+    QFile blocker(m_dir->filePath(QStringLiteral("Sicherungen")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto *form = open<TFormNamen>();
+    form->table()->appendValues({"Alt", "1"});
+    MessageBoxCatcher boxes;
+    form->findChild<QPushButton *>(button)->click();
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().contains(m_dir->filePath(QStringLiteral("Sicherungen"))),
+             qPrintable(boxes.texts().first()));
+    QVERIFY(!form->DownloadActive());
+    QTest::qWait(200);
+    QCOMPARE(m_peer->drain(), QByteArray());
+    QCOMPARE(rows(), Rows{"Alt|1"});
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void ListWindowsTest::tablesHeldByTheCommandLineAreOnlyShown()
+{
+    {
+        auto *form = open<TFormNamen>();
+        form->table()->appendValues({"Alt", "1"});
+        form->hide();
+    }
+    // A run on the command line holds the folder, as velkaro herunterladen does.
+    TableFolderLock commandLine(m_dir->path());
+    QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
+             TableFolderLock::Result::Locked);
+    MessageBoxCatcher boxes;
+    m_form->show();
+    QTRY_COMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(
+                 QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile mit den Tabellen "
+                                "in \"%1\"")
+                     .arg(m_dir->path())),
+             qPrintable(boxes.texts().first()));
+    QCOMPARE(rows(), Rows{"Alt|1"});
+    QVERIFY(m_form->statusText().contains(QStringLiteral("Nur zum Lesen")));
+    QString refused;
+    try {
+        m_form->table()->edit();
+    } catch (const std::exception &error) {
+        refused = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(refused.endsWith(QStringLiteral(
+                 "kann nur gelesen, nicht geändert werden: Velkaro arbeitet gerade auf der "
+                 "Befehlszeile damit.")),
+             qPrintable(refused));
+
+    for (const char *button : {"ButtonGetNamen", "ButtonSetNamen"})
+        m_form->findChild<QPushButton *>(QLatin1String(button))->click();
+    QCOMPARE(boxes.texts().size(), 3);
+    QTest::qWait(200);
+    QCOMPARE(m_peer->drain(), QByteArray());
+    QCOMPARE(rows(), Rows{"Alt|1"});
+
+    // Once the command line is done, the next showing works as before.
+    commandLine.unlock();
+    m_form->hide();
+    m_form->show();
+    QTest::qWait(50);
+    QCOMPARE(boxes.texts().size(), 3);
+    m_form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(m_peer->waitFor(8), QByteArray("AT\rATNG\r"));
+}
+
+void ListWindowsTest::shownWindowKeepsTheCommandLineOff()
+{
+    TableFolderLock commandLine(m_dir->path());
+    auto *form = open<TFormZiele>();
+    QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
+             TableFolderLock::Result::Busy);
+    form->hide();
+    QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
+             TableFolderLock::Result::Locked);
 }
 
 void ListWindowsTest::downloadStopsAtTheFirstRowTheDiskRefuses()

@@ -1,0 +1,233 @@
+#include "CommandLine.h"
+
+#include "storage/BackupHistory.h"
+
+#include <QSet>
+
+namespace {
+
+// Qt's application options that take a value, as the next argument or after "=".
+const QSet<QString> &qtOptionsWithValue()
+{
+    static const QSet<QString> options{
+        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+        QStringLiteral("display"),         QStringLiteral("name"),
+        QStringLiteral("geometry"),        QStringLiteral("style"),
+        QStringLiteral("stylesheet"),      QStringLiteral("title"),
+        QStringLiteral("visual"),          QStringLiteral("qmljsdebugger")};
+    return options;
+}
+
+const QSet<QString> &qtFlags()
+{
+    static const QSet<QString> flags{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                     QStringLiteral("nograb"),  QStringLiteral("dograb"),
+                                     QStringLiteral("sync"),    QStringLiteral("testability")};
+    return flags;
+}
+
+std::optional<int> number(const QString &text, int min, int max)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<CommandLine::Table> tableOperand(const QString &text)
+{
+    if (text == QLatin1String("namen"))
+        return CommandLine::Table::Names;
+    if (text == QLatin1String("konfig"))
+        return CommandLine::Table::Configuration;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString CommandLine::tableName(Table table)
+{
+    return table == Table::Configuration ? QStringLiteral("Konfig") : QStringLiteral("namen");
+}
+
+bool CommandLine::startsWindows(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString option = arguments[i];
+        // Qt takes its options with one dash or two.
+        if (option.startsWith(QLatin1String("--")))
+            option.remove(0, 1);
+        if (!option.startsWith(QLatin1Char('-')) || option.size() < 2)
+            return false;
+        option.remove(0, 1);
+        const qsizetype equals = option.indexOf(QLatin1Char('='));
+        if (equals >= 0) {
+            if (!qtOptionsWithValue().contains(option.left(equals)))
+                return false;
+            continue;
+        }
+        if (qtFlags().contains(option))
+            continue;
+        if (!qtOptionsWithValue().contains(option) || option == QLatin1String("qmljsdebugger") ||
+            i + 1 >= arguments.size())
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QString *errorText)
+{
+    CommandLine c;
+    std::optional<Command> command;
+    QString commandName;
+    QStringList operands;
+    auto error = [errorText](const QString &text) -> std::optional<CommandLine> {
+        *errorText = text;
+        return std::nullopt;
+    };
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        // "--port=2" as well as "--port 2".
+        QString name = a;
+        std::optional<QString> attached;
+        if (a.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = a.indexOf(QLatin1Char('='));
+            if (equals > 0) {
+                name = a.left(equals);
+                attached = a.mid(equals + 1);
+            }
+        }
+        auto value = [&]() -> std::optional<QString> {
+            if (attached)
+                return attached;
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        auto missing = [&] {
+            return error(QStringLiteral("Die Option %1 braucht einen Wert.").arg(name));
+        };
+        auto invalid = [&](const QString &text, const QString &allowed) {
+            return error(QStringLiteral("Ungültiger Wert für %1: \"%2\" (erlaubt: %3).")
+                             .arg(name, text, allowed));
+        };
+
+        if (name == QLatin1String("--hilfe") || name == QLatin1String("--help") ||
+            name == QLatin1String("-h")) {
+            if (attached)
+                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
+            return CommandLine{};
+        } else if (name == QLatin1String("--port")) {
+            const auto text = value();
+            if (!text)
+                return missing();
+            const auto n = number(*text, 1, 256);
+            if (!n)
+                return invalid(*text, QStringLiteral("1 bis 256"));
+            c.port = *n;
+        } else if (name == QLatin1String("--geraet")) {
+            const auto text = value();
+            if (!text)
+                return missing();
+            if (text->isEmpty())
+                return invalid(*text, QStringLiteral("ein Gerätepfad wie /dev/ttyUSB0"));
+            c.device = *text;
+        } else if (name == QLatin1String("--protokoll")) {
+            const auto text = value();
+            if (!text)
+                return missing();
+            if (text->isEmpty())
+                return invalid(*text, QStringLiteral("ein Dateiname"));
+            c.protocolFile = *text;
+        } else if (name == QLatin1String("--verzeichnis")) {
+            const auto text = value();
+            if (!text)
+                return missing();
+            if (text->isEmpty())
+                return invalid(*text, QStringLiteral("ein Ordner"));
+            c.directory = *text;
+        } else if (name == QLatin1String("--ruhe")) {
+            const auto text = value();
+            if (!text)
+                return missing();
+            const auto n = number(*text, 1, kMaxQuietSeconds);
+            if (!n)
+                return invalid(*text, QStringLiteral("1 bis %1 Sekunden").arg(kMaxQuietSeconds));
+            c.quietSeconds = *n;
+        } else if (name == QLatin1String("--behalten")) {
+            const auto text = value();
+            if (!text)
+                return missing();
+            const auto n = number(*text, 1, BackupHistory::kMaxKeep);
+            if (!n)
+                return invalid(*text, QStringLiteral("1 bis %1").arg(BackupHistory::kMaxKeep));
+            c.keep = *n;
+        } else if (name == QLatin1String("--nicht-warten")) {
+            if (attached)
+                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
+            c.noWait = true;
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            return error(QStringLiteral("Unbekannte Option \"%1\".").arg(a));
+        } else if (!command) {
+            commandName = a;
+            if (a == QLatin1String("herunterladen"))
+                command = Command::Download;
+            else if (a == QLatin1String("hochladen"))
+                command = Command::Upload;
+            else if (a == QLatin1String("sicherungen"))
+                command = Command::ListBackups;
+            else if (a == QLatin1String("wiederherstellen"))
+                command = Command::Restore;
+            else
+                return error(QStringLiteral("Unbekannter Befehl \"%1\".").arg(a));
+        } else {
+            operands.append(a);
+        }
+    }
+
+    if (!command)
+        return error(QStringLiteral("Es fehlt ein Befehl."));
+    c.command = *command;
+    switch (c.command) {
+    case Command::Download:
+    case Command::Upload: {
+        if (operands.size() != 1)
+            return error(QStringLiteral("\"%1\" braucht genau eine Liste: namen oder konfig.")
+                             .arg(commandName));
+        const auto table = tableOperand(operands.front());
+        if (!table)
+            return error(QStringLiteral("Unbekannte Liste \"%1\" (erlaubt: namen, konfig).")
+                             .arg(operands.front()));
+        c.table = *table;
+        break;
+    }
+    case Command::ListBackups:
+        if (operands.size() > 1)
+            return error(QStringLiteral("\"sicherungen\" nimmt höchstens eine Liste: namen oder "
+                                        "konfig."));
+        if (operands.size() == 1) {
+            const auto table = tableOperand(operands.front());
+            if (!table)
+                return error(QStringLiteral("Unbekannte Liste \"%1\" (erlaubt: namen, konfig).")
+                                 .arg(operands.front()));
+            c.table = *table;
+        }
+        break;
+    case Command::Restore:
+        if (operands.size() != 1)
+            return error(QStringLiteral("\"wiederherstellen\" braucht genau eine Datei."));
+        c.restoreFile = operands.front();
+        break;
+    case Command::Help:
+        break;
+    }
+    if (c.port && !c.device.isEmpty())
+        return error(QStringLiteral("--port und --geraet schließen einander aus."));
+    return c;
+}

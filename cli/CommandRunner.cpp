@@ -1,0 +1,586 @@
+#include "CommandRunner.h"
+
+#include "AdapterPort.h"
+#include "HelpText.h"
+#include "ProgressLine.h"
+#include "TableSetup.h"
+
+#include "link/AdapterProtocol.h"
+#include "link/ComDrv32.h"
+#include "link/ReceiveStream.h"
+#include "shell/BackupSetting.h"
+#include "shell/PortSetting.h"
+#include "shell/ProgramDir.h"
+#include "storage/BackupHistory.h"
+#include "storage/ListTable.h"
+#include "storage/SystemFault.h"
+#include "storage/TableFolderLock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr int kTickMs = 50;
+constexpr int kDrawIntervalMs = 100;
+constexpr quint16 kMinRoom = 44;
+
+void writeText(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString messageOf(const std::exception &error)
+{
+    QString text = QString::fromUtf8(error.what());
+    // The storage messages end in a full stop; the caller's line adds its own.
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+AdapterProtocol::Kind kindOf(CommandLine::Table table)
+{
+    return table == CommandLine::Table::Configuration ? AdapterProtocol::Kind::Configuration
+                                                      : AdapterProtocol::Kind::NameList;
+}
+
+QString unitOf(CommandLine::Table table)
+{
+    return table == CommandLine::Table::Configuration ? QStringLiteral("Einträge")
+                                                      : QStringLiteral("Namen");
+}
+
+// The trace of what the adapter sent, to a file the user named: opened before anything is sent,
+// so that a file that cannot be written stops the run early.
+class ProtocolFile
+{
+public:
+    bool open(const QString &path)
+    {
+        if (path.isEmpty())
+            return true;
+        m_file.setFileName(path);
+        errno = 0;
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return true;
+        m_error = errno != 0 ? SystemFault::text(errno) : m_file.errorString();
+        return false;
+    }
+    QString error() const { return m_error; }
+    bool write(const RxTrace &trace)
+    {
+        if (!m_file.isOpen())
+            return true;
+        QByteArray bytes;
+        for (qsizetype i = 0; i < trace.lineCount(); ++i) {
+            const QByteArray &line = trace.line(i);
+            // The last line is the one still growing: written only when it holds something.
+            if (i + 1 == trace.lineCount() && line.isEmpty())
+                break;
+            bytes += line + '\n';
+        }
+        errno = 0;
+        if (m_file.write(bytes) == bytes.size() && m_file.flush())
+            return true;
+        m_error = errno != 0 ? SystemFault::text(errno) : m_file.errorString();
+        return false;
+    }
+
+private:
+    QFile m_file;
+    QString m_error;
+};
+
+} // namespace
+
+namespace {
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+} // namespace
+
+bool CommandRunner::wanted(int argc, char *argv[])
+{
+    return !CommandLine::startsWindows(argumentsOf(argc, argv));
+}
+
+int CommandRunner::main(int argc, char *argv[])
+{
+    const QStringList arguments = argumentsOf(argc, argv);
+    QString error;
+    const std::optional<CommandLine> parsed = CommandLine::parse(arguments, &error);
+    if (!parsed) {
+        writeText(stderr, QStringLiteral("velkaro: %1\n").arg(error) + HelpText::usageHint());
+        return kUsage;
+    }
+    if (parsed->command == CommandLine::Command::Help) {
+        writeText(stdout, HelpText::plainText());
+        return kDone;
+    }
+    QCoreApplication app(argc, argv);
+    return CommandRunner(*parsed).run();
+}
+
+CommandRunner::CommandRunner(CommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
+
+int CommandRunner::run()
+{
+    switch (m_commandLine.command) {
+    case CommandLine::Command::Download:
+        return download();
+    case CommandLine::Command::Upload:
+        return upload();
+    case CommandLine::Command::ListBackups:
+        return listBackups();
+    case CommandLine::Command::Restore:
+        return restore();
+    case CommandLine::Command::Help:
+        writeText(stdout, HelpText::plainText());
+        return kDone;
+    }
+    return kUsage;
+}
+
+void CommandRunner::fail(const QString &message) const
+{
+    m_progress.finish();
+    writeText(stderr, QStringLiteral("velkaro: ") + message + QLatin1Char('\n'));
+}
+
+void CommandRunner::say(const QString &message) const
+{
+    m_progress.finish();
+    writeText(stderr, message + QLatin1Char('\n'));
+}
+
+QString CommandRunner::directory() const
+{
+    if (!m_commandLine.directory.isEmpty())
+        return QDir(m_commandLine.directory).absolutePath();
+    return ProgramDir::path();
+}
+
+QString CommandRunner::tablePath(CommandLine::Table table) const
+{
+    return directory() + QLatin1Char('/') + CommandLine::tableName(table) + QStringLiteral(".DBF");
+}
+
+int CommandRunner::keep() const
+{
+    return m_commandLine.keep ? *m_commandLine.keep : BackupSetting::read();
+}
+
+QString CommandRunner::devicePath() const
+{
+    if (!m_commandLine.device.isEmpty())
+        return m_commandLine.device;
+    const int port = m_commandLine.port ? *m_commandLine.port : PortSetting::read();
+    return TCommPortDriver::resolveDevice(port, ProgramDir::path());
+}
+
+QString CommandRunner::portName() const
+{
+    if (!m_commandLine.device.isEmpty())
+        return native(m_commandLine.device);
+    const int port = m_commandLine.port ? *m_commandLine.port : PortSetting::read();
+    return QStringLiteral("COM%1 (%2)").arg(port).arg(native(devicePath()));
+}
+
+int CommandRunner::lockFolder(TableFolderLock &lock)
+{
+    const QString dir = native(lock.directory());
+    switch (lock.lock(TableFolderLock::Mode::Exclusive, false)) {
+    case TableFolderLock::Result::Locked:
+        return kDone;
+    case TableFolderLock::Result::Failed:
+        fail(QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: %2.")
+                 .arg(dir, lock.failureText()));
+        return kTableFault;
+    case TableFolderLock::Result::Busy:
+        break;
+    }
+    if (m_commandLine.noWait) {
+        fail(QStringLiteral("Die Tabellen in \"%1\" sind gerade in Benutzung (ein anderes Velkaro "
+                            "oder ein offenes Fenster).")
+                 .arg(dir));
+        return kPortUnavailable;
+    }
+    say(QStringLiteral("Die Tabellen in \"%1\" sind gerade in Benutzung; velkaro wartet.")
+            .arg(dir));
+    if (lock.lock(TableFolderLock::Mode::Exclusive, true) == TableFolderLock::Result::Locked)
+        return kDone;
+    fail(QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: %2.")
+             .arg(dir, lock.failureText()));
+    return kTableFault;
+}
+
+int CommandRunner::openPort(AdapterPort &port)
+{
+    switch (port.open(devicePath())) {
+    case AdapterPort::OpenResult::Open:
+        return kDone;
+    case AdapterPort::OpenResult::Held:
+        fail(QStringLiteral("%1 ist belegt: %2.").arg(portName(), port.failureText()));
+        return kPortUnavailable;
+    case AdapterPort::OpenResult::Failed:
+        break;
+    }
+    fail(QStringLiteral("%1 kann nicht geöffnet werden: %2.").arg(portName(), port.failureText()));
+    return kPortUnavailable;
+}
+
+int CommandRunner::saveBackup(const QString &path, QString *copy)
+{
+    try {
+        *copy = BackupHistory(path).save(keep());
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
+        return kTableFault;
+    }
+    return kDone;
+}
+
+int CommandRunner::download()
+{
+    const CommandLine::Table which = m_commandLine.table;
+    const AdapterProtocol::Kind kind = kindOf(which);
+    TableFolderLock folderLock(directory());
+    if (const int code = lockFolder(folderLock))
+        return code;
+    ProtocolFile protocol;
+    if (!protocol.open(m_commandLine.protocolFile)) {
+        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(m_commandLine.protocolFile), protocol.error()));
+        return kTableFault;
+    }
+    AdapterPort port;
+    if (const int code = openPort(port))
+        return code;
+
+    ListTable table(CommandLine::tableName(which));
+    TableSetup::addFields(table, which);
+    table.setDirectory(directory());
+    QString copy;
+    if (const int code = saveBackup(table.filePath(), &copy))
+        return code;
+    try {
+        table.recreate();
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
+        return kTableFault;
+    }
+
+    ReceiveStream stream(AdapterProtocol::replyPrefix(kind), [&table](const QByteArray &text) {
+        return table.tableToScreenText(text);
+    });
+    stream.setEntryHandler([&](const QString &key, const QString &value) {
+        try {
+            TableSetup::appendEntry(table, which, key, value);
+            return true;
+        } catch (const std::exception &error) {
+            // The rule refuses only this entry; the list goes on.
+            say(QStringLiteral("Eintrag \"%1\" übergangen: %2.").arg(key, messageOf(error)));
+            return false;
+        }
+    });
+
+    qint64 received = 0;
+    bool appendFailed = false;
+    QString appendError;
+    QElapsedTimer quiet;
+    QEventLoop loop;
+    QObject::connect(&port, &AdapterPort::received, &loop, [&](const QByteArray &data) {
+        received += data.size();
+        quiet.restart();
+        try {
+            stream.receive(data);
+        } catch (const std::exception &error) {
+            appendFailed = true;
+            appendError = messageOf(error);
+            loop.quit();
+        }
+    });
+    const int quietLimitMs = m_commandLine.quietSeconds * 1000;
+    QElapsedTimer drawn;
+    QTimer tick;
+    tick.setInterval(kTickMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (quiet.elapsed() >= quietLimitMs) {
+            loop.quit();
+            return;
+        }
+        if (drawn.elapsed() >= kDrawIntervalMs) {
+            drawn.restart();
+            m_progress.show(ProgressLine::receiveText(stream.entryCount(), unitOf(which), received,
+                                                      int(quiet.elapsed() / 1000),
+                                                      m_commandLine.quietSeconds));
+        }
+    });
+
+    stream.startDownload();
+    for (const QByteArray &line : AdapterProtocol::downloadLines(kind)) {
+        if (!port.send(line)) {
+            fail(QStringLiteral("%1 hat die Anfrage nicht angenommen.").arg(portName()));
+            return kPortUnavailable;
+        }
+    }
+    // Silence counts from the moment the request is on the line.
+    quiet.start();
+    drawn.start();
+    tick.start();
+    loop.exec();
+    tick.stop();
+    m_progress.finish();
+
+    const bool protocolWritten = protocol.write(stream.trace());
+    if (appendFailed) {
+        fail(QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(table.filePath()), appendError));
+        return kTableFault;
+    }
+    if (!protocolWritten) {
+        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(m_commandLine.protocolFile), protocol.error()));
+        return kTableFault;
+    }
+    if (received == 0) {
+        fail(QStringLiteral("%1: der Adapter hat nach der Anfrage %2 s lang nichts gesendet.")
+                 .arg(portName())
+                 .arg(m_commandLine.quietSeconds));
+        return kAdapterSilent;
+    }
+    QString summary = QStringLiteral("%1 %2 heruntergeladen nach \"%3\"")
+                          .arg(table.rowCount())
+                          .arg(unitOf(which), native(table.filePath()));
+    if (!copy.isEmpty())
+        summary +=
+            QStringLiteral("; die vorige Tabelle ist gesichert als \"%1\"").arg(native(copy));
+    say(summary + QLatin1Char('.'));
+    return kDone;
+}
+
+int CommandRunner::upload()
+{
+    const CommandLine::Table which = m_commandLine.table;
+    const AdapterProtocol::Kind kind = kindOf(which);
+    TableFolderLock folderLock(directory());
+    if (const int code = lockFolder(folderLock))
+        return code;
+    ProtocolFile protocol;
+    if (!protocol.open(m_commandLine.protocolFile)) {
+        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(m_commandLine.protocolFile), protocol.error()));
+        return kTableFault;
+    }
+
+    ListTable table(CommandLine::tableName(which));
+    TableSetup::addFields(table, which);
+    table.setDirectory(directory());
+    // An upload replaces the phone's whole list: a table that is not there must not empty it.
+    if (!QFileInfo::exists(table.filePath())) {
+        fail(QStringLiteral("Die Tabelle \"%1\" fehlt; es wurde nichts gesendet.")
+                 .arg(native(table.filePath())));
+        return kTableFault;
+    }
+    QList<QByteArray> records;
+    try {
+        table.openOrCreate();
+        const int name = table.fieldIndex(QStringLiteral("Name"));
+        const int telefon = table.fieldIndex(QStringLiteral("Telefon"));
+        auto toTable = [&table](const QString &text, qsizetype limit) {
+            return table.screenToTableText(text, limit);
+        };
+        for (int row = 0; row < table.rowCount(); ++row)
+            records.append(AdapterProtocol::recordLine(kind, table.value(row, name),
+                                                       table.value(row, telefon), toTable));
+        table.close();
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
+        return kTableFault;
+    }
+
+    AdapterPort port;
+    if (const int code = openPort(port))
+        return code;
+    QString copy;
+    if (const int code = saveBackup(table.filePath(), &copy))
+        return code;
+
+    ReceiveStream stream(AdapterProtocol::replyPrefix(kind), [&table](const QByteArray &text) {
+        return table.tableToScreenText(text);
+    });
+    QObject::connect(&port, &AdapterPort::received, &port,
+                     [&](const QByteArray &data) { stream.receive(data); });
+
+    const QList<QByteArray> opening = AdapterProtocol::uploadOpeningLines(kind);
+    const QList<QByteArray> closing = AdapterProtocol::uploadClosingLines(kind);
+    // Where each record line ends in the byte stream, to count the rows already on the line.
+    QList<qint64> recordEnds;
+    qint64 total = 0;
+    for (const QByteArray &line : opening)
+        total += line.size();
+    for (const QByteArray &line : records) {
+        total += line.size();
+        recordEnds.append(total);
+    }
+    for (const QByteArray &line : closing)
+        total += line.size();
+
+    qint64 queued = 0;
+    QElapsedTimer drawn;
+    drawn.start();
+    auto draw = [&](bool now) {
+        if (!now && drawn.elapsed() < kDrawIntervalMs)
+            return;
+        drawn.restart();
+        const qint64 onLine = std::max<qint64>(0, queued - (AdapterPort::kQueueSize - port.room()));
+        const qint64 rows =
+            std::upper_bound(recordEnds.begin(), recordEnds.end(), onLine) - recordEnds.begin();
+        m_progress.show(
+            ProgressLine::transferText(rows, records.size(), unitOf(which), onLine, total));
+    };
+    auto send = [&](const QByteArray &line) {
+        if (!port.send(line))
+            return false;
+        queued += line.size();
+        return true;
+    };
+    auto lost = [&] {
+        fail(QStringLiteral("%1 hat nach %2 von %3 Bytes nichts mehr angenommen; das Telefon hat "
+                            "die Liste nur zum Teil.")
+                 .arg(portName())
+                 .arg(queued)
+                 .arg(total));
+        return kPortUnavailable;
+    };
+
+    draw(true);
+    for (const QByteArray &line : opening) {
+        if (!send(line))
+            return lost();
+    }
+    for (const QByteArray &line : records) {
+        while (port.room() < kMinRoom) {
+            draw(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!send(line))
+            return lost();
+        draw(false);
+    }
+    for (const QByteArray &line : closing) {
+        if (!send(line))
+            return lost();
+    }
+
+    // Done when the queue has drained to the adapter; replies meanwhile go to the trace.
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(kTickMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        draw(false);
+        if (port.room() >= AdapterPort::kQueueSize)
+            loop.quit();
+    });
+    tick.start();
+    if (port.room() < AdapterPort::kQueueSize)
+        loop.exec();
+    tick.stop();
+    draw(true);
+    m_progress.finish();
+
+    if (!protocol.write(stream.trace())) {
+        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(m_commandLine.protocolFile), protocol.error()));
+        return kTableFault;
+    }
+    say(QStringLiteral("%1 %2 aus \"%3\" hochgeladen.")
+            .arg(records.size())
+            .arg(unitOf(which), native(table.filePath())));
+    return kDone;
+}
+
+int CommandRunner::listBackups()
+{
+    QList<CommandLine::Table> tables;
+    if (m_commandLine.table == CommandLine::Table::Both)
+        tables = {CommandLine::Table::Names, CommandLine::Table::Configuration};
+    else
+        tables = {m_commandLine.table};
+    QString out;
+    int count = 0;
+    for (const CommandLine::Table which : tables) {
+        for (const BackupHistory::Entry &entry : BackupHistory(tablePath(which)).entries()) {
+            if (count++ == 0)
+                out += QStringLiteral("Datum                Zeilen      Bytes  Datei\n");
+            out += QStringLiteral("%1  %2  %3  %4\n")
+                       .arg(entry.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                       .arg(entry.rows >= 0 ? QString::number(entry.rows) : QStringLiteral("?"), 6)
+                       .arg(entry.size, 9)
+                       .arg(entry.fileName);
+        }
+    }
+    if (count == 0) {
+        const QString folder = BackupHistory(tablePath(CommandLine::Table::Names)).folder();
+        say(QStringLiteral("Keine Sicherungen in \"%1\".").arg(native(folder)));
+        return kDone;
+    }
+    writeText(stdout, out);
+    return kDone;
+}
+
+int CommandRunner::restore()
+{
+    QString path = m_commandLine.restoreFile;
+    const QString fileName = QFileInfo(path).fileName();
+    // A bare name is one of the copies in the history.
+    if (!path.contains(QLatin1Char('/')))
+        path =
+            BackupHistory(tablePath(CommandLine::Table::Names)).folder() + QLatin1Char('/') + path;
+    const QString name = BackupHistory::tableNameOf(fileName);
+    if (name.isEmpty()) {
+        fail(QStringLiteral("\"%1\" ist keine Sicherung: der Name muss namen-JJJJMMTT-hhmmss.DBF "
+                            "oder Konfig-JJJJMMTT-hhmmss.DBF lauten.")
+                 .arg(native(path)));
+        return kTableFault;
+    }
+    if (!QFileInfo(path).isFile()) {
+        fail(QStringLiteral("Die Sicherung \"%1\" fehlt.").arg(native(path)));
+        return kTableFault;
+    }
+    TableFolderLock folderLock(directory());
+    if (const int code = lockFolder(folderLock))
+        return code;
+    const QString target = directory() + QLatin1Char('/') + name + QStringLiteral(".DBF");
+    BackupHistory history(target);
+    try {
+        history.restore(path, keep());
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QLatin1Char('.'));
+        return kTableFault;
+    }
+    say(QStringLiteral("\"%1\" ist wiederhergestellt aus \"%2\".")
+            .arg(native(target), native(path)));
+    return kDone;
+}

@@ -1,0 +1,239 @@
+#include "HelpText.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr int kWidth = 79;
+constexpr int kIndent = 6;
+
+QStringList wrap(const QString &text, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines.append(line);
+            line.clear();
+        }
+        if (!line.isEmpty())
+            line += QLatin1Char(' ');
+        line += word;
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+void appendWrapped(QString &out, const QString &text, int indent)
+{
+    const QString pad(indent, QLatin1Char(' '));
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        for (const QString &line : wrap(paragraph, kWidth - indent))
+            out += pad + line + QLatin1Char('\n');
+    }
+}
+
+// roff: a backslash must be doubled, a minus that is meant as such written \-, and a line that
+// begins with a dot or an apostrophe would be read as a request.
+QString roff(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\e");
+        else if (c == QLatin1Char('-'))
+            out += QStringLiteral("\\-");
+        else
+            out += c;
+    }
+    QStringList lines = out.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.startsWith(QLatin1Char('.')) || line.startsWith(QLatin1Char('\'')))
+            line.prepend(QStringLiteral("\\&"));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString HelpText::name()
+{
+    return QStringLiteral("velkaro - Namensliste und Konfiguration des Telefons über den "
+                          "Telefon-Adapter bearbeiten, sichern und wiederherstellen");
+}
+
+QString HelpText::synopsis()
+{
+    return QStringLiteral("velkaro\n"
+                          "velkaro herunterladen namen|konfig [OPTIONEN]\n"
+                          "velkaro hochladen namen|konfig [OPTIONEN]\n"
+                          "velkaro sicherungen [namen|konfig] [OPTIONEN]\n"
+                          "velkaro wiederherstellen DATEI [OPTIONEN]\n"
+                          "velkaro --hilfe");
+}
+
+QList<HelpText::Section> HelpText::sections()
+{
+    return {
+        {QStringLiteral("Beschreibung"),
+         QStringLiteral(
+             "Ohne Argumente (oder nur mit Optionen von Qt wie -platform oder -style) startet "
+             "Velkaro mit seinen Fenstern. Mit einem Befehl arbeitet es ohne Fenster und ohne "
+             "grafische Anzeige, etwa aus einem Skript oder von cron. Die Tabellen namen.DBF "
+             "(Namensliste) und Konfig.DBF (Konfiguration) liegen neben dem Programm, ebenso die "
+             "Einstellungsdatei Velkaro.INI.\n"
+             "Vor jedem Herunterladen, Hochladen und Wiederherstellen wird die Tabelle in den "
+             "Ordner Sicherungen neben ihr kopiert, als namen-JJJJMMTT-hhmmss.DBF bzw. "
+             "Konfig-JJJJMMTT-hhmmss.DBF (Ortszeit; eine zweite Sicherung in derselben Sekunde "
+             "erhält -2, -3 ... angehängt). Gleicht die Tabelle Byte für Byte der neuesten "
+             "Sicherung, wird keine weitere angelegt. Die neuesten 30 Sicherungen jeder Tabelle "
+             "bleiben. Lässt sich die Sicherung nicht schreiben, wird nichts gesendet."),
+         {}},
+        {QStringLiteral("Befehle"),
+         {},
+         {{QStringLiteral("herunterladen namen|konfig"),
+           QStringLiteral(
+               "Lädt die Namensliste (namen) oder die Konfiguration (konfig) aus dem Telefon in "
+               "namen.DBF bzw. Konfig.DBF. Die Tabelle wird dazu neu angelegt; die alte bleibt "
+               "als .BAK und in den Sicherungen. Das Protokoll des Adapters kennt kein "
+               "Endezeichen: das Herunterladen endet, wenn der Adapter --ruhe Sekunden lang "
+               "nichts mehr gesendet hat."),
+           QStringLiteral("velkaro herunterladen namen --port 2")},
+          {QStringLiteral("hochladen namen|konfig"),
+           QStringLiteral("Schreibt die Tabelle ins Telefon, Zeile für Zeile so schnell, wie die "
+                          "Leitung (2400 Baud) sie abnimmt, und endet, wenn alles gesendet ist. "
+                          "Eine fehlende Tabelle wird nicht hochgeladen."),
+           QStringLiteral("velkaro hochladen konfig --geraet /dev/ttyUSB0")},
+          {QStringLiteral("sicherungen [namen|konfig]"),
+           QStringLiteral("Listet die Sicherungen beider Tabellen oder einer, die älteste zuerst: "
+                          "Datum, Zahl der Zeilen, Größe in Bytes und Datei."),
+           QStringLiteral("velkaro sicherungen namen")},
+          {QStringLiteral("wiederherstellen DATEI"),
+           QStringLiteral(
+               "Macht eine Sicherung wieder zur aktuellen Tabelle; welche, sagt der Dateiname "
+               "(namen-... oder Konfig-...). Ein Name ohne Ordner wird im Ordner Sicherungen "
+               "gesucht. Die ersetzte Tabelle kommt vorher selbst in die Sicherungen. Danach "
+               "bringt \"hochladen\" sie ins Telefon."),
+           QStringLiteral("velkaro wiederherstellen namen-20261216-030000.DBF")}}},
+        {QStringLiteral("Optionen"),
+         {},
+         {{QStringLiteral("--port N"),
+           QStringLiteral("Serielle Schnittstelle COMn wie in den Fenstern: die Datei COMn neben "
+                          "dem Programm, wenn es sie gibt (ein Verweis auf das Gerät), sonst "
+                          "/dev/ttyS<n-1>. Vorgabe: die Schnittstelle aus Velkaro.INI."),
+           QStringLiteral("velkaro herunterladen konfig --port 1")},
+          {QStringLiteral("--geraet GERÄT"),
+           QStringLiteral("Das Gerät der seriellen Schnittstelle selbst, statt --port."),
+           QStringLiteral("velkaro herunterladen namen --geraet /dev/ttyUSB0")},
+          {QStringLiteral("--protokoll DATEI"),
+           QStringLiteral("Schreibt alles, was der Adapter gesendet hat, Zeile für Zeile in "
+                          "DATEI, wie es das Fenster unter \"Debug\" zeigt."),
+           QStringLiteral("velkaro herunterladen namen --protokoll adapter.txt")},
+          {QStringLiteral("--verzeichnis ORDNER"),
+           QStringLiteral("Arbeitet mit den Tabellen und Sicherungen in ORDNER statt neben dem "
+                          "Programm."),
+           QStringLiteral("velkaro sicherungen --verzeichnis /srv/telefon")},
+          {QStringLiteral("--ruhe SEKUNDEN"),
+           QStringLiteral("So lange muss der Adapter schweigen, bis ein Herunterladen als "
+                          "beendet gilt (1 bis 3600, Vorgabe 3). Kommt nach der Anfrage so lange "
+                          "gar nichts, endet velkaro mit Rückgabewert 4."),
+           QStringLiteral("velkaro herunterladen namen --ruhe 5")},
+          {QStringLiteral("--behalten N"),
+           QStringLiteral("So viele Sicherungen jeder Tabelle bleiben (1 bis 100000). Vorgabe: "
+                          "der Schlüssel \"behalten\" im Abschnitt [Optionen] von Velkaro.INI, "
+                          "sonst 30."),
+           QStringLiteral("velkaro herunterladen namen --behalten 90")},
+          {QStringLiteral("--nicht-warten"),
+           QStringLiteral("Arbeitet schon ein anderes Velkaro mit den Tabellen desselben Ordners, "
+                          "wartet velkaro sonst, bis es fertig ist; mit dieser Option endet es "
+                          "sofort mit Rückgabewert 2."),
+           QStringLiteral("velkaro hochladen namen --nicht-warten")},
+          {QStringLiteral("--hilfe, --help"), QStringLiteral("Zeigt diese Hilfe."),
+           QStringLiteral("velkaro --hilfe")}}},
+        {QStringLiteral("Fortschritt"),
+         QStringLiteral(
+             "Ist die Standardfehlerausgabe ein Terminal, zeigt velkaro dort eine "
+             "Fortschrittszeile: "
+             "Einträge oder Zeilen, Bytes und die verbleibende Zeit bei 240 Bytes je Sekunde. "
+             "Sonst erscheint dort nur die Zusammenfassung am Ende."),
+         {}},
+        {QStringLiteral("Rückgabewerte"),
+         QStringLiteral("Jeder Fehler wird außerdem in einer Zeile auf der Standardfehlerausgabe "
+                        "beschrieben, mit der Schnittstelle oder Datei und der Ursache."),
+         {{QStringLiteral("0"), QStringLiteral("Erledigt."), {}},
+          {QStringLiteral("1"), QStringLiteral("Falscher Aufruf."), {}},
+          {QStringLiteral("2"),
+           QStringLiteral("Die Schnittstelle lässt sich nicht öffnen oder ist belegt, oder ein "
+                          "anderes Velkaro arbeitet mit den Tabellen (mit --nicht-warten)."),
+           {}},
+          {QStringLiteral("3"),
+           QStringLiteral("Eine Tabelle, Sicherung oder Protokolldatei lässt sich nicht lesen "
+                          "oder schreiben."),
+           {}},
+          {QStringLiteral("4"),
+           QStringLiteral("Der Adapter hat nach der Anfrage innerhalb von --ruhe Sekunden nichts "
+                          "gesendet."),
+           {}}}},
+        {QStringLiteral("Beispiel"),
+         QStringLiteral("Jede Nacht um 3 Uhr die Namensliste sichern (crontab -e):"),
+         {},
+         QStringLiteral("0 3 * * * $HOME/Velkaro/velkaro herunterladen namen --nicht-warten")},
+    };
+}
+
+QString HelpText::plainText()
+{
+    QString out = QStringLiteral("Aufruf:\n");
+    for (const QString &line : synopsis().split(QLatin1Char('\n')))
+        out += QStringLiteral("  ") + line + QLatin1Char('\n');
+    for (const Section &section : sections()) {
+        out += QLatin1Char('\n') + section.title + QStringLiteral(":\n");
+        if (!section.text.isEmpty())
+            appendWrapped(out, section.text, 2);
+        for (const Item &item : section.items) {
+            out += QStringLiteral("  ") + item.term + QLatin1Char('\n');
+            appendWrapped(out, item.text, kIndent);
+            if (!item.example.isEmpty())
+                out += QString(kIndent, QLatin1Char(' ')) + QStringLiteral("Beispiel: ") +
+                       item.example + QLatin1Char('\n');
+        }
+        for (const QString &line : section.code.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out += QStringLiteral("  ") + line + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString HelpText::usageHint()
+{
+    QString out = QStringLiteral("Aufruf:\n");
+    for (const QString &line : synopsis().split(QLatin1Char('\n')))
+        out += QStringLiteral("  ") + line + QLatin1Char('\n');
+    out += QStringLiteral("Mehr unter: velkaro --hilfe\n");
+    return out;
+}
+
+QByteArray HelpText::manPage(const QString &version)
+{
+    QString out;
+    out += QStringLiteral(".TH VELKARO 1 \"\" \"Velkaro %1\" \"Benutzerbefehle\"\n").arg(version);
+    out += QStringLiteral(".SH NAME\n") + roff(name()) + QLatin1Char('\n');
+    out += QStringLiteral(".SH AUFRUF\n.nf\n") + roff(synopsis()) + QStringLiteral("\n.fi\n");
+    for (const Section &section : sections()) {
+        out += QStringLiteral(".SH ") + roff(section.title.toUpper()) + QLatin1Char('\n');
+        if (!section.text.isEmpty()) {
+            for (const QString &paragraph : section.text.split(QLatin1Char('\n')))
+                out += QStringLiteral(".PP\n") + roff(paragraph) + QLatin1Char('\n');
+        }
+        for (const Item &item : section.items) {
+            out += QStringLiteral(".TP\n.B ") + roff(item.term) + QLatin1Char('\n') +
+                   roff(item.text) + QLatin1Char('\n');
+            if (!item.example.isEmpty())
+                out += QStringLiteral(".br\nBeispiel: \\fB") + roff(item.example) +
+                       QStringLiteral("\\fR\n");
+        }
+        if (!section.code.isEmpty())
+            out += QStringLiteral(".PP\n.nf\n") + roff(section.code) + QStringLiteral("\n.fi\n");
+    }
+    return out.toUtf8();
+}

@@ -1,0 +1,248 @@
+#include "BackupHistory.h"
+
+#include "DbfFile.h"
+#include "SystemFault.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace {
+
+const QString kFolderName = QStringLiteral("Sicherungen");
+const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+constexpr int kFieldWidth = 20;
+
+// dBase III header offsets, as far as counting rows needs them.
+constexpr int kHeaderSize = 32;
+constexpr int kOffCount = 4;
+constexpr int kOffHeaderLength = 8;
+constexpr int kOffRecordLength = 10;
+
+const QRegularExpression &copyPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(namen|Konfig)-(\\d{8}-\\d{6})(?:-(\\d{1,6}))?\\.DBF$"));
+    return pattern;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// The cause of a failed file operation: errno where the call left one, else Qt's text.
+QString causeOf(int error, const QFileDevice &file)
+{
+    return error != 0 ? SystemFault::text(error) : file.errorString();
+}
+
+QByteArray readWhole(const QString &path, const QString &what)
+{
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("%1 \"%2\" kann nicht gelesen werden: %3.")
+                 .arg(what, native(path), causeOf(errno, file)));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("%1 \"%2\" kann nicht gelesen werden: %3.")
+                 .arg(what, native(path), file.errorString()));
+    return bytes;
+}
+
+// Whole or not at all: QSaveFile writes beside the target, syncs and renames over it.
+void writeWhole(const QString &path, const QByteArray &bytes, const QString &failure)
+{
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        fail(failure.arg(native(path), causeOf(errno, file)));
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int error = errno;
+        file.cancelWriting();
+        fail(failure.arg(native(path), causeOf(error, file)));
+    }
+    errno = 0;
+    if (!file.commit())
+        fail(failure.arg(native(path), causeOf(errno, file)));
+}
+
+bool sameBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+} // namespace
+
+BackupHistory::BackupHistory(QString tablePath) : m_tablePath(std::move(tablePath)) {}
+
+QString BackupHistory::tableName() const
+{
+    return QFileInfo(m_tablePath).completeBaseName();
+}
+
+QString BackupHistory::folder() const
+{
+    return QFileInfo(m_tablePath).absolutePath() + QLatin1Char('/') + kFolderName;
+}
+
+QString BackupHistory::tableNameOf(const QString &fileName)
+{
+    const QRegularExpressionMatch match = copyPattern().match(fileName);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+int BackupHistory::countRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < kHeaderSize)
+        return -1;
+    const auto *h = reinterpret_cast<const uchar *>(bytes.constData());
+    const quint32 count = quint32(h[kOffCount]) | quint32(h[kOffCount + 1]) << 8 |
+                          quint32(h[kOffCount + 2]) << 16 | quint32(h[kOffCount + 3]) << 24;
+    const int headerLength = h[kOffHeaderLength] | h[kOffHeaderLength + 1] << 8;
+    const int recordLength = h[kOffRecordLength] | h[kOffRecordLength + 1] << 8;
+    // Trust the count only as far as the file holds its records.
+    if (headerLength < kHeaderSize || recordLength < 1 ||
+        qint64(headerLength) + qint64(count) * recordLength > bytes.size())
+        return -1;
+    int rows = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        if (bytes[headerLength + qsizetype(i) * recordLength] != DbfFile::kDeleted)
+            ++rows;
+    }
+    return rows;
+}
+
+QList<BackupHistory::Entry> BackupHistory::entries() const
+{
+    const QString name = tableName();
+    QList<Entry> found;
+    const QDir dir(folder());
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch match = copyPattern().match(info.fileName());
+        if (!match.hasMatch() || match.captured(1) != name)
+            continue;
+        Entry entry;
+        entry.filePath = info.filePath();
+        entry.fileName = info.fileName();
+        entry.taken = QDateTime::fromString(match.captured(2), kStampFormat);
+        entry.sequence = match.hasCaptured(3) ? match.captured(3).toInt() : 1;
+        entry.size = info.size();
+        entry.rows = countRows(info.filePath());
+        if (entry.taken.isValid())
+            found.append(entry);
+    }
+    std::sort(found.begin(), found.end(), [](const Entry &a, const Entry &b) {
+        if (a.taken != b.taken)
+            return a.taken < b.taken;
+        return a.sequence < b.sequence;
+    });
+    return found;
+}
+
+QString BackupHistory::newFileName(const QList<Entry> &existing) const
+{
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QString stamp = tableName() + QLatin1Char('-') + now.toString(kStampFormat);
+    // A second copy within the same second must not replace the first.
+    int sequence = 1;
+    for (const Entry &entry : existing) {
+        if (entry.fileName.startsWith(stamp))
+            sequence = std::max(sequence, entry.sequence + 1);
+    }
+    const QDir dir(folder());
+    QString fileName;
+    do {
+        fileName = sequence == 1 ? stamp + QStringLiteral(".DBF")
+                                 : stamp + QStringLiteral("-%1.DBF").arg(sequence);
+        ++sequence;
+    } while (dir.exists(fileName));
+    return fileName;
+}
+
+QString BackupHistory::save(int keep)
+{
+    return saveSparing(keep, QString());
+}
+
+QString BackupHistory::saveSparing(int keep, const QString &spare)
+{
+    if (!QFileInfo::exists(m_tablePath))
+        return {};
+    const QByteArray bytes = readWhole(m_tablePath, QStringLiteral("Die Tabelle"));
+
+    const QList<Entry> existing = entries();
+    if (!existing.isEmpty() && sameBytes(existing.last().filePath, bytes)) {
+        prune(keep, spare);
+        return existing.last().filePath;
+    }
+
+    const QString failure =
+        QStringLiteral("Die Sicherung \"%1\" kann nicht geschrieben werden: %2.");
+    const QString dirPath = folder();
+    if (!QFileInfo(dirPath).isDir()) {
+        const QFileInfo parent(QFileInfo(m_tablePath).absolutePath());
+        errno = 0;
+        if (!QDir().mkdir(dirPath)) {
+            // QDir does not tell why; the parent folder usually does.
+            const int error = errno != 0 ? errno : (parent.isWritable() ? 0 : EACCES);
+            fail(QStringLiteral(
+                     "Der Ordner \"%1\" für die Sicherungen kann nicht angelegt werden: %2.")
+                     .arg(native(dirPath),
+                          error != 0 ? SystemFault::text(error) : QStringLiteral("unbekannt")));
+        }
+    }
+    const QString path = dirPath + QLatin1Char('/') + newFileName(existing);
+    writeWhole(path, bytes, failure);
+    prune(keep, spare);
+    return path;
+}
+
+void BackupHistory::prune(int keep, const QString &spare) const
+{
+    QList<Entry> all = entries();
+    // The copy being put back stays, even when it is the oldest.
+    all.removeIf([&](const Entry &entry) {
+        return !spare.isEmpty() && QFileInfo(entry.filePath).canonicalFilePath() == spare;
+    });
+    const qsizetype allowed = std::max(keep, 1) - (spare.isEmpty() ? 0 : 1);
+    // A copy that cannot be removed only makes the history longer; it loses nothing.
+    for (qsizetype i = 0; i + allowed < all.size(); ++i)
+        QFile::remove(all[i].filePath);
+}
+
+void BackupHistory::restore(const QString &copyPath, int keep)
+{
+    const QByteArray bytes = readWhole(copyPath, QStringLiteral("Die Sicherung"));
+    // Check the copy as the windows will open it, so that no unreadable file replaces a table.
+    {
+        DbfFile check;
+        try {
+            check.open(copyPath, {{"Name", kFieldWidth}, {"Telefon", kFieldWidth}});
+        } catch (const std::exception &error) {
+            fail(QStringLiteral("Die Sicherung taugt nicht als Tabelle: %1")
+                     .arg(QString::fromUtf8(error.what())));
+        }
+    }
+    saveSparing(keep, QFileInfo(copyPath).canonicalFilePath());
+    writeWhole(m_tablePath, bytes,
+               QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2."));
+}

@@ -1,0 +1,198 @@
+#include "cli/CommandLine.h"
+#include "cli/HelpText.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+Q_DECLARE_METATYPE(CommandLine::Command)
+Q_DECLARE_METATYPE(CommandLine::Table)
+
+// The arguments as parsed, and the help as the real program prints it and as the manual page
+// holds it.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWindows_data();
+    void startsWindows();
+    void parses_data();
+    void parses();
+    void refuses_data();
+    void refuses();
+    void helpAndManualPageShareOneText();
+    void usageErrorExitsOne_data();
+    void usageErrorExitsOne();
+};
+
+void TestCommandLine::startsWindows_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("windows");
+    QTest::newRow("none") << QStringList{} << true;
+    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << true;
+    QTest::newRow("--platform offscreen") << QStringList{"--platform", "offscreen"} << true;
+    QTest::newRow("-style=fusion -reverse") << QStringList{"-style=fusion", "-reverse"} << true;
+    QTest::newRow("-platform without value") << QStringList{"-platform"} << false;
+    QTest::newRow("command") << QStringList{"herunterladen", "namen"} << false;
+    QTest::newRow("Qt option and command")
+        << QStringList{"-platform", "xcb", "sicherungen"} << false;
+    QTest::newRow("--hilfe") << QStringList{"--hilfe"} << false;
+    QTest::newRow("unknown option") << QStringList{"-x"} << false;
+    QTest::newRow("a lone dash") << QStringList{"-"} << false;
+}
+
+void TestCommandLine::startsWindows()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, windows);
+    QCOMPARE(CommandLine::startsWindows(arguments), windows);
+}
+
+void TestCommandLine::parses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Command>("command");
+    QTest::addColumn<CommandLine::Table>("table");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("quiet");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<bool>("noWait");
+    using C = CommandLine::Command;
+    using T = CommandLine::Table;
+    QTest::newRow("download names, defaults")
+        << QStringList{"herunterladen", "namen"} << C::Download << T::Names << 0 << "" << 3 << 0
+        << false;
+    QTest::newRow("options before the command")
+        << QStringList{"--port", "4", "--ruhe", "10", "herunterladen", "konfig"} << C::Download
+        << T::Configuration << 4 << "" << 10 << 0 << false;
+    QTest::newRow("upload with device, keep and no wait")
+        << QStringList{"hochladen",    "konfig",        "--geraet",
+                       "/dev/ttyUSB0", "--behalten=90", "--nicht-warten"}
+        << C::Upload << T::Configuration << 0 << "/dev/ttyUSB0" << 3 << 90 << true;
+    QTest::newRow("list all") << QStringList{"sicherungen"} << C::ListBackups << T::Both << 0 << ""
+                              << 3 << 0 << false;
+    QTest::newRow("list one") << QStringList{"sicherungen", "konfig"} << C::ListBackups
+                              << T::Configuration << 0 << "" << 3 << 0 << false;
+    QTest::newRow("help among others") << QStringList{"herunterladen", "--help"} << C::Help
+                                       << T::Both << 0 << "" << 3 << 0 << false;
+}
+
+void TestCommandLine::parses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Command, command);
+    QFETCH(CommandLine::Table, table);
+    QFETCH(int, port);
+    QFETCH(QString, device);
+    QFETCH(int, quiet);
+    QFETCH(int, keep);
+    QFETCH(bool, noWait);
+    QString error;
+    const std::optional<CommandLine> c = CommandLine::parse(arguments, &error);
+    QVERIFY2(c, qPrintable(error));
+    QCOMPARE(c->command, command);
+    QCOMPARE(c->table, table);
+    QCOMPARE(c->port.value_or(0), port);
+    QCOMPARE(c->device, device);
+    QCOMPARE(c->quietSeconds, quiet);
+    QCOMPARE(c->keep.value_or(0), keep);
+    QCOMPARE(c->noWait, noWait);
+}
+
+void TestCommandLine::refuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no command") << QStringList{"--port", "2"}
+                                << QStringLiteral("Es fehlt ein Befehl.");
+    QTest::newRow("unknown command")
+        << QStringList{"download"} << QStringLiteral("Unbekannter Befehl \"download\".");
+    QTest::newRow("list missing")
+        << QStringList{"herunterladen"}
+        << QStringLiteral("\"herunterladen\" braucht genau eine Liste: namen oder konfig.");
+    QTest::newRow("list in capitals")
+        << QStringList{"hochladen", "NAMEN"}
+        << QStringLiteral("Unbekannte Liste \"NAMEN\" (erlaubt: namen, konfig).");
+    QTest::newRow("two lists") << QStringList{"hochladen", "namen", "konfig"}
+                               << QStringLiteral(
+                                      "\"hochladen\" braucht genau eine Liste: namen oder konfig.");
+    QTest::newRow("port 0") << QStringList{"herunterladen", "namen", "--port", "0"}
+                            << QStringLiteral(
+                                   "Ungültiger Wert für --port: \"0\" (erlaubt: 1 bis 256).");
+    QTest::newRow("port without value") << QStringList{"herunterladen", "namen", "--port"}
+                                        << QStringLiteral("Die Option --port braucht einen Wert.");
+    QTest::newRow("quiet 0") << QStringList{"herunterladen", "namen", "--ruhe", "0"}
+                             << QStringLiteral("Ungültiger Wert für --ruhe: \"0\" (erlaubt: 1 "
+                                               "bis 3600 Sekunden).");
+    QTest::newRow("keep none") << QStringList{"herunterladen", "namen", "--behalten", "0"}
+                               << QStringLiteral("Ungültiger Wert für --behalten: \"0\" "
+                                                 "(erlaubt: 1 bis 100000).");
+    QTest::newRow("port and device")
+        << QStringList{"herunterladen", "namen", "--port", "1", "--geraet", "/dev/ttyS0"}
+        << QStringLiteral("--port und --geraet schließen einander aus.");
+    QTest::newRow("restore without file")
+        << QStringList{"wiederherstellen"}
+        << QStringLiteral("\"wiederherstellen\" braucht genau eine Datei.");
+    QTest::newRow("unknown option")
+        << QStringList{"sicherungen", "--alle"} << QStringLiteral("Unbekannte Option \"--alle\".");
+}
+
+void TestCommandLine::refuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QString got;
+    QVERIFY(!CommandLine::parse(arguments, &got));
+    QCOMPARE(got, error);
+}
+
+void TestCommandLine::helpAndManualPageShareOneText()
+{
+    QProcess program;
+    program.start(QStringLiteral(VELKARO_PROGRAM), {QStringLiteral("--hilfe")});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    const QString help = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(help, HelpText::plainText());
+    QVERIFY(program.readAllStandardError().isEmpty());
+
+    QFile page(QStringLiteral(VELKARO_MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(page.readAll(), HelpText::manPage(QStringLiteral(VELKARO_VERSION)));
+    // Every option and command of the help is in both, each with an example.
+    for (const HelpText::Section &section : HelpText::sections()) {
+        for (const HelpText::Item &item : section.items) {
+            QVERIFY2(help.contains(item.term), qPrintable(item.term));
+            if (section.title != QStringLiteral("Rückgabewerte"))
+                QVERIFY2(!item.example.isEmpty(), qPrintable(item.term));
+        }
+    }
+}
+
+void TestCommandLine::usageErrorExitsOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown argument") << QStringList{"--unbekannt"};
+    QTest::newRow("unknown command") << QStringList{"backup"};
+    QTest::newRow("bad value") << QStringList{"herunterladen", "namen", "--ruhe", "x"};
+}
+
+void TestCommandLine::usageErrorExitsOne()
+{
+    QFETCH(QStringList, arguments);
+    QProcess program;
+    program.start(QStringLiteral(VELKARO_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY(program.readAllStandardOutput().isEmpty());
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(error.startsWith(QStringLiteral("velkaro: ")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("\nAufruf:\n")), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
