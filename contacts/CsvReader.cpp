@@ -80,7 +80,10 @@ void parseText(QStringView text, QChar delimiter,
     int rowLine = 1;
     bool rowHasText = false;
     const auto endField = [&] {
-        fields.append(wasQuoted ? field : field.trimmed());
+        // Columns past the limit carry no name or number of any address book: they are not kept,
+        // so a row of nothing but delimiters cannot fill the memory.
+        if (fields.size() < CsvReader::kMaxColumns)
+            fields.append(wasQuoted ? field : field.trimmed());
         field.clear();
         wasQuoted = false;
     };

@@ -19,6 +19,8 @@ public:
         bool utf8 = true;
     };
 
+    static constexpr int kMaxColumns = 1024;
+
     static Format detect(const QByteArray &data);
 
     // Calls row() for each record with its fields and the line it starts on; row() returns false

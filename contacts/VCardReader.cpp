@@ -192,6 +192,7 @@ struct Card
     QString n;
     QString org;
     QList<Property> tels;
+    bool overflow = false; // more numbers than the reader keeps
 };
 
 QString nameFromN(const QString &value)
@@ -223,6 +224,8 @@ QString simplified(const QString &text)
 
 void finishCard(const Card &card, ContactReadResult &result)
 {
+    if (card.overflow)
+        result.truncated = true;
     QString name = simplified(unescape(card.fn));
     if (name.isEmpty())
         name = simplified(nameFromN(card.n));
@@ -293,7 +296,7 @@ ContactReadResult VCardReader::read(const QByteArray &input)
         const QByteArray value = p.value.trimmed().toUpper();
         if (p.name == "BEGIN" && value == "VCARD") {
             if (depth++ == 0)
-                card = Card{lineNumber, {}, {}, {}, {}};
+                card = Card{lineNumber, {}, {}, {}, {}, false};
             return;
         }
         if (p.name == "END" && value == "VCARD") {
@@ -309,8 +312,11 @@ ContactReadResult VCardReader::read(const QByteArray &input)
             card.n = decodeValue(p);
         else if (p.name == "ORG")
             card.org = decodeValue(p);
-        else if (p.name == "TEL")
+        else if (p.name == "TEL" &&
+                 result.records.size() + card.tels.size() < ContactReadResult::kMaxRecords)
             card.tels.append(p);
+        else if (p.name == "TEL")
+            card.overflow = true;
     };
 
     qsizetype pos = 0;
