@@ -1,13 +1,10 @@
 #include "shell/IniFile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <cerrno>
+#include <QSaveFile>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -144,47 +141,17 @@ std::optional<unsigned> hexDigit(char c)
     return std::nullopt;
 }
 
-// Writes the content to a new file beside the target and renames it over the target, so that a
-// reader sees either the old file or the new one. Every write is checked: a short write (a full
-// disk, a file size limit) must not pass for success.
+// A reader sees either the old file or the new one: QSaveFile writes beside the target, syncs and
+// renames over it. A symbolic link is followed and stays a link; a replaced file keeps its mode, a
+// new one gets what the umask leaves. Every write is checked: a short write (a full disk, a file
+// size limit) must not pass for success.
 bool replaceFile(const QString &path, const QByteArray &content)
 {
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        target = info.symLinkTarget();
-    QByteArray temporary = QFile::encodeName(target) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    // The new file gets the old one's permissions, or those of any newly created file.
-    struct stat old
-    {};
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    }
-    qsizetype done = 0;
-    while (ok && done < content.size()) {
-        const ssize_t written =
-            ::write(fd, content.constData() + done, std::size_t(content.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            ok = false;
-        else
-            done += written;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0;
-    if (!ok)
-        ::unlink(temporary.constData());
-    return ok;
+    QSaveFile file(path);
+    // The explicit flush matters: commit() would let a failure of its own last flush pass and
+    // rename a cut-off file over the old one.
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           file.flush() && file.commit();
 }
 
 [[noreturn]] void cannotWrite(const QString &path)

@@ -21,31 +21,113 @@ namespace {
 struct Driver
 {
     uint8_t id;
-    const char *codePage;
+    const char *codePage; // the iconv name; nullptr where no converter can serve
+    const char *shown;    // how a refusal names the character set
 };
 
-// Language-driver bytes of single-byte code pages as dBase tools record them.
+// Language-driver bytes as dBase, FoxPro and GDAL record them. The double-byte sets of the
+// Far East cannot be held character for character in a field of single bytes, and iconv knows
+// neither Kamenicky, Mazovia nor the Macintosh Greek set: tables with these are refused rather
+// than shown in a wrong set.
 constexpr Driver kDrivers[] = {
-    {0x01, "CP437"},  {0x02, "CP850"},  {0x03, "CP1252"}, {0x04, "MACINTOSH"}, {0x08, "CP865"},
-    {0x09, "CP437"},  {0x0A, "CP850"},  {0x0B, "CP437"},  {0x0D, "CP437"},     {0x0E, "CP850"},
-    {0x0F, "CP437"},  {0x10, "CP850"},  {0x11, "CP437"},  {0x12, "CP850"},     {0x14, "CP850"},
-    {0x15, "CP437"},  {0x16, "CP850"},  {0x17, "CP865"},  {0x18, "CP437"},     {0x19, "CP437"},
-    {0x1A, "CP850"},  {0x1B, "CP437"},  {0x1C, "CP863"},  {0x1D, "CP850"},     {0x1F, "CP852"},
-    {0x22, "CP852"},  {0x23, "CP852"},  {0x24, "CP860"},  {0x25, "CP850"},     {0x26, "CP866"},
-    {0x37, "CP850"},  {0x40, "CP852"},  {0x57, "CP1252"}, {0x58, "CP1252"},    {0x59, "CP1252"},
-    {0x64, "CP852"},  {0x65, "CP866"},  {0x66, "CP865"},  {0x67, "CP861"},     {0x6A, "CP737"},
-    {0x6B, "CP857"},  {0x7D, "CP1255"}, {0x7E, "CP1256"}, {0xC8, "CP1250"},    {0xC9, "CP1251"},
-    {0xCA, "CP1254"}, {0xCB, "CP1253"},
+    {0x01, "CP437", "CP437"},
+    {0x02, "CP850", "CP850"},
+    {0x03, "CP1252", "CP1252"},
+    {0x04, "MACINTOSH", "Macintosh"},
+    {0x08, "CP865", "CP865"},
+    {0x09, "CP437", "CP437"},
+    {0x0A, "CP850", "CP850"},
+    {0x0B, "CP437", "CP437"},
+    {0x0D, "CP437", "CP437"},
+    {0x0E, "CP850", "CP850"},
+    {0x0F, "CP437", "CP437"},
+    {0x10, "CP850", "CP850"},
+    {0x11, "CP437", "CP437"},
+    {0x12, "CP850", "CP850"},
+    {0x13, nullptr, "CP932, japanisch, zwei Bytes je Zeichen"},
+    {0x14, "CP850", "CP850"},
+    {0x15, "CP437", "CP437"},
+    {0x16, "CP850", "CP850"},
+    {0x17, "CP865", "CP865"},
+    {0x18, "CP437", "CP437"},
+    {0x19, "CP437", "CP437"},
+    {0x1A, "CP850", "CP850"},
+    {0x1B, "CP437", "CP437"},
+    {0x1C, "CP863", "CP863"},
+    {0x1D, "CP850", "CP850"},
+    {0x1F, "CP852", "CP852"},
+    {0x22, "CP852", "CP852"},
+    {0x23, "CP852", "CP852"},
+    {0x24, "CP860", "CP860"},
+    {0x25, "CP850", "CP850"},
+    {0x26, "CP866", "CP866"},
+    {0x37, "CP850", "CP850"},
+    {0x40, "CP852", "CP852"},
+    {0x4D, nullptr, "CP936, chinesisch, zwei Bytes je Zeichen"},
+    {0x4E, nullptr, "CP949, koreanisch, zwei Bytes je Zeichen"},
+    {0x4F, nullptr, "CP950, chinesisch, zwei Bytes je Zeichen"},
+    {0x50, "CP874", "CP874"},
+    {0x57, "CP1252", "CP1252"},
+    {0x58, "CP1252", "CP1252"},
+    {0x59, "CP1252", "CP1252"},
+    {0x64, "CP852", "CP852"},
+    {0x65, "CP866", "CP866"},
+    {0x66, "CP865", "CP865"},
+    {0x67, "CP861", "CP861"},
+    {0x68, nullptr, "Kamenicky"},
+    {0x69, nullptr, "Mazovia"},
+    {0x6A, "CP737", "CP737"},
+    {0x6B, "CP857", "CP857"},
+    {0x6C, "CP863", "CP863"},
+    {0x78, nullptr, "CP950, chinesisch, zwei Bytes je Zeichen"},
+    {0x79, nullptr, "CP949, koreanisch, zwei Bytes je Zeichen"},
+    {0x7A, nullptr, "CP936, chinesisch, zwei Bytes je Zeichen"},
+    {0x7B, nullptr, "CP932, japanisch, zwei Bytes je Zeichen"},
+    {0x7C, "CP874", "CP874"},
+    {0x7D, "CP1255", "CP1255"},
+    {0x7E, "CP1256", "CP1256"},
+    {0x86, "CP737", "CP737"},
+    {0x87, "CP852", "CP852"},
+    {0x88, "CP857", "CP857"},
+    {0x96, "MAC-CYRILLIC", "Macintosh kyrillisch"},
+    {0x97, "MAC-CENTRALEUROPE", "Macintosh mitteleuropäisch"},
+    {0x98, nullptr, "Macintosh griechisch"},
+    {0xC8, "CP1250", "CP1250"},
+    {0xC9, "CP1251", "CP1251"},
+    {0xCA, "CP1254", "CP1254"},
+    {0xCB, "CP1253", "CP1253"},
+    {0xCC, "CP1257", "CP1257"},
 };
 
-const char *codePageName(uint8_t driver)
+const Driver *findDriver(uint8_t id)
 {
     for (const Driver &d : kDrivers) {
-        if (d.id == driver)
-            return d.codePage;
+        if (d.id == id)
+            return &d;
     }
     return nullptr;
 }
+
+QString hexId(uint8_t id)
+{
+    return QStringLiteral("0x") +
+           QString::number(id, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+}
+
+constexpr char32_t kPrivateUseBase = 0xF700;
+
+struct Override
+{
+    const char *codePage;
+    uint8_t byte;
+    char32_t character;
+};
+
+constexpr Override kOverrides[] = {
+    {"MACINTOSH", 0xC6, U'\u2206'},
+    {"MACINTOSH", 0xF0, U'\uF8FF'},
+    {"MAC-CYRILLIC", 0xFF, U'\u20AC'},
+};
 
 std::shared_ptr<const CodePage::Table> buildTable(const QByteArray &name)
 {
@@ -63,7 +145,11 @@ std::shared_ptr<const CodePage::Table> buildTable(const QByteArray &name)
         size_t inLeft = 1;
         size_t outLeft = sizeof out;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        // Converters that compose accents (cp1255) hold a letter back until they see what
+        // follows: the end of the input lets it out.
+        if (rc != static_cast<size_t>(-1))
+            rc = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
         if (rc != static_cast<size_t>(-1) && inLeft == 0 && outLeft == sizeof out - 4) {
             const auto *u = reinterpret_cast<const unsigned char *>(out);
             table->toUnicode[b] =
@@ -74,18 +160,27 @@ std::shared_ptr<const CodePage::Table> buildTable(const QByteArray &name)
         }
     }
     iconv_close(cd);
-    // Bytes the code page leaves undefined (five in cp1252) stand for the control character of
-    // the same number, as the Windows converters do, so every byte survives a round trip.
+    // Bytes the code page leaves undefined (five in cp1252) stand for the character of the same
+    // number, as the Windows converters do, so every byte survives a round trip. Where the page
+    // holds that character at another byte (0xD5 of cp857 would be its 0xE5), a private-use
+    // character keeps the byte apart.
     for (int b = 0; b < 256; ++b) {
         if (defined[b])
             continue;
-        const char32_t u = char32_t(b);
-        if (table->fromUnicode.contains(u)) {
-            table->toUnicode[b] = U'?';
-        } else {
-            table->toUnicode[b] = u;
-            table->fromUnicode.insert(u, uint8_t(b));
-        }
+        char32_t u = char32_t(b);
+        if (table->fromUnicode.contains(u))
+            u = kPrivateUseBase + char32_t(b);
+        table->toUnicode[b] = u;
+        table->fromUnicode.insert(u, uint8_t(b));
+    }
+    // glibc keeps an older edition of two Apple tables; the current one, which Python and the
+    // Unicode mapping files give, has the increment sign, the Apple logo and the euro sign here.
+    for (const Override &o : kOverrides) {
+        if (name != o.codePage)
+            continue;
+        table->fromUnicode.remove(table->toUnicode[o.byte]);
+        table->toUnicode[o.byte] = o.character;
+        table->fromUnicode.insert(o.character, o.byte);
     }
     return table;
 }
@@ -111,15 +206,20 @@ CodePage::CodePage(uint8_t driver, std::shared_ptr<const Table> table)
 
 CodePage CodePage::forLanguageDriver(uint8_t driver)
 {
-    if (const char *name = codePageName(driver)) {
-        if (auto table = cachedTable(name))
-            return CodePage(driver, std::move(table));
-    }
-    auto oem = cachedTable("CP850");
-    if (!oem)
-        throw std::runtime_error(
-            "Der Zeichensatz CP850 steht auf diesem System nicht zur Verfügung.");
-    return CodePage(driver, std::move(oem));
+    // No driver byte means a table of unknown origin; the OEM code page stands in for it.
+    const Driver *d = driver == 0 ? findDriver(kOemDriver) : findDriver(driver);
+    if (!d)
+        throw std::runtime_error(QStringLiteral("Der Zeichensatz der Tabelle (Sprachtreiber %1) "
+                                                "ist unbekannt")
+                                     .arg(hexId(driver))
+                                     .toStdString());
+    std::shared_ptr<const Table> table = d->codePage ? cachedTable(d->codePage) : nullptr;
+    if (!table)
+        throw std::runtime_error(QStringLiteral("Der Zeichensatz der Tabelle (Sprachtreiber %1, "
+                                                "%2) kann nicht umgesetzt werden")
+                                     .arg(hexId(driver), QString::fromUtf8(d->shown))
+                                     .toStdString());
+    return CodePage(driver, std::move(table));
 }
 
 QByteArray CodePage::name() const

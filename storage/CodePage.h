@@ -14,7 +14,9 @@ class CodePage
 public:
     static constexpr uint8_t kOemDriver = 0x02; // cp850, recorded in new tables
 
-    // An unknown or zero driver byte falls back to cp850, the OEM code page.
+    // A zero driver byte (no code page recorded) stands for cp850, the OEM code page. A byte that
+    // is unknown, or whose character set cannot be converted here, throws std::runtime_error
+    // with a German fault naming the byte, without the file's name.
     static CodePage forLanguageDriver(uint8_t driver);
 
     uint8_t languageDriver() const { return m_driver; }

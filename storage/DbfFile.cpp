@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -30,7 +31,8 @@ constexpr int kOffFieldType = 11;
 constexpr int kOffFieldWidth = 16;
 constexpr int kOffFieldDecimals = 17;
 
-// Foxpro tables keep a 263-byte area after the descriptors; the header length covers it.
+// The header length is a 16-bit field. It may exceed what the descriptors need (FoxPro keeps a
+// 263-byte area after them), so beyond this only the file size bounds it.
 constexpr int kMaxHeaderLength = 0xFFFF;
 
 uint32_t le32(const unsigned char *p)
@@ -95,6 +97,8 @@ QString systemFault(int error)
         return QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
     case EDQUOT:
         return QStringLiteral("Das Speicherkontingent ist erschöpft");
+    case EFBIG:
+        return QStringLiteral("Die Datei wird zu groß");
     case EIO:
         return QStringLiteral("Ein-/Ausgabefehler");
     case ENOTDIR:
@@ -153,6 +157,234 @@ bool readAll(int fd, int64_t offset, char *data, size_t size)
     return true;
 }
 
+// The cause of a failed QSaveFile step in German, from the errno of the system call that failed;
+// Qt's own text where no errno is left.
+QString saveFault(const QSaveFile &file)
+{
+    const int error = errno;
+    if (error != 0)
+        return systemFault(error);
+    return file.errorString();
+}
+
+// Keeps the table at path (the one a symbolic link points to) under backupPath. A hard link keeps
+// the old table under its backup name without a moment in which neither name holds it; where
+// links are not supported, a copy serves. Gives the fault, or nothing when the backup is there or
+// there was no table to keep.
+QString keepBackup(const QString &path, const QString &backupPath)
+{
+    const QString source = QFileInfo(path).canonicalFilePath();
+    struct stat st
+    {};
+    if (source.isEmpty() || ::stat(QFile::encodeName(source).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return {};
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray backup = QFile::encodeName(backupPath);
+    QByteArray backupTemp = backup + ".XXXXXX";
+    const int bfd = ::mkostemp(backupTemp.data(), O_CLOEXEC);
+    bool kept = false;
+    if (bfd >= 0) {
+        ::close(bfd);
+        ::unlink(backupTemp.constData());
+        if (::link(sourceName.constData(), backupTemp.constData()) == 0 ||
+            QFile::copy(source, QFile::decodeName(backupTemp))) {
+            kept = ::rename(backupTemp.constData(), backup.constData()) == 0;
+            if (!kept)
+                ::unlink(backupTemp.constData());
+        }
+    }
+    if (kept)
+        return {};
+    const int error = errno;
+    return QStringLiteral("Die Sicherung \"%1\" kann nicht geschrieben werden (%2)")
+        .arg(native(backupPath), systemFault(error));
+}
+
+struct FdGuard
+{
+    int fd;
+    bool keep = false;
+    ~FdGuard()
+    {
+        if (!keep)
+            ::close(fd);
+    }
+};
+
+struct Header
+{
+    uint8_t version = 0;
+    uint32_t count = 0;
+    int headerLength = 0;
+    int recordLength = 0;
+    uint8_t languageDriver = 0;
+};
+
+// The checks of opening a table, in the order in which they can be made: each trusts only what
+// the one before has checked.
+struct Opening
+{
+    QString path;
+
+    [[noreturn]] void fail(const QString &fault) const
+    {
+        throwMessage(DbfFile::openFailure(path, fault));
+    }
+
+    // Read-write where possible; a table in a read-only folder or file is opened for reading and
+    // the cause of the refused write is kept in writeFault.
+    int openFile(int *writeFault) const
+    {
+        const QByteArray name = QFile::encodeName(path);
+        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        *writeFault = 0;
+        if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+            const int error = errno;
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+                *writeFault = error;
+        }
+        if (fd < 0)
+            fail(systemFault(errno));
+        return fd;
+    }
+
+    int64_t regularFileSize(int fd) const
+    {
+        struct stat st
+        {};
+        if (::fstat(fd, &st) != 0)
+            fail(systemFault(errno));
+        if (!S_ISREG(st.st_mode))
+            fail(QStringLiteral("Es ist keine gewöhnliche Datei"));
+        return st.st_size;
+    }
+
+    Header readHeader(int fd, int64_t fileSize) const
+    {
+        unsigned char bytes[DbfFile::kHeaderSize];
+        if (fileSize < DbfFile::kHeaderSize ||
+            !readAll(fd, 0, reinterpret_cast<char *>(bytes), DbfFile::kHeaderSize))
+            fail(QStringLiteral("Der Dateikopf ist unvollständig (%1 Bytes)").arg(fileSize));
+
+        Header h;
+        h.version = bytes[kOffVersion];
+        // The low three bits give the dBase level; FoxPro marks its tables apart.
+        const int level = h.version & 0x07;
+        const bool foxPro = h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
+        // Level 7 lays out its header and descriptors differently: its first field name would be
+        // read from the language driver's name.
+        if (!foxPro && level == 4)
+            fail(QStringLiteral("Die Tabelle hat das Format von dBase 7 (Kennung 0x%1), das "
+                                "nicht gelesen werden kann")
+                     .arg(h.version, 2, 16, QLatin1Char('0')));
+        if (!foxPro && level != 3 && level != 5)
+            fail(QStringLiteral("Die Datei ist keine dBase-Tabelle (Kennung 0x%1)")
+                     .arg(h.version, 2, 16, QLatin1Char('0')));
+        h.count = le32(bytes + kOffCount);
+        h.headerLength = le16(bytes + kOffHeaderLength);
+        h.recordLength = le16(bytes + kOffRecordLength);
+        h.languageDriver = bytes[kOffLanguageDriver];
+        // The smallest header holds no descriptor, only their end mark; which fields a shorter
+        // header lacks is for the descriptors to say.
+        if (h.headerLength < DbfFile::kHeaderSize + 1 || h.headerLength > kMaxHeaderLength ||
+            h.headerLength > fileSize)
+            fail(headerLengthFault(h.headerLength));
+        if (h.count > uint32_t(INT_MAX - 1))
+            fail(QStringLiteral("Die Zahl der Datensätze (%1) ist ungültig").arg(h.count));
+        return h;
+    }
+
+    static QString headerLengthFault(int headerLength)
+    {
+        return QStringLiteral("Die Länge des Dateikopfs (%1 Bytes) ist ungültig").arg(headerLength);
+    }
+
+    // Binds the fields to the descriptors by name, in any order, and gives the record length they
+    // add up to. A header shorter than the fields need whose descriptors have no end mark is a
+    // wrong header length rather than a missing mark.
+    int readDescriptors(int fd, const Header &h, int minHeader,
+                        const std::vector<DbfFile::FieldSpec> &fields,
+                        std::vector<int> &offsets) const
+    {
+        QByteArray descriptors(h.headerLength - DbfFile::kHeaderSize, '\0');
+        if (!readAll(fd, DbfFile::kHeaderSize, descriptors.data(), size_t(descriptors.size())))
+            fail(QStringLiteral("Der Dateikopf ist unvollständig (%1 Bytes)").arg(h.headerLength));
+        const QString noEnd = h.headerLength < minHeader
+                                  ? headerLengthFault(h.headerLength)
+                                  : QStringLiteral("Das Ende der Feldbeschreibungen fehlt");
+
+        offsets.assign(fields.size(), -1);
+        int offset = 1;
+        int pos = 0;
+        for (;;) {
+            if (pos >= descriptors.size())
+                fail(noEnd);
+            if (descriptors[pos] == DbfFile::kHeaderEnd)
+                break;
+            if (pos + DbfFile::kDescriptorSize > descriptors.size())
+                fail(noEnd);
+            const auto *d = reinterpret_cast<const unsigned char *>(descriptors.constData() + pos);
+            const int index = bindField(d, fields, offsets);
+            offsets[size_t(index)] = offset;
+            offset += d[kOffFieldWidth];
+            pos += DbfFile::kDescriptorSize;
+        }
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (offsets[i] < 0)
+                fail(QStringLiteral("Das Feld \"%1\" fehlt")
+                         .arg(QString::fromLatin1(fields[i].name)));
+        }
+        return offset;
+    }
+
+    // The index of the field a descriptor describes, checked for type and width.
+    int bindField(const unsigned char *d, const std::vector<DbfFile::FieldSpec> &fields,
+                  const std::vector<int> &offsets) const
+    {
+        const char *nameBytes = reinterpret_cast<const char *>(d + kOffFieldName);
+        const QByteArray fieldName(nameBytes, qsizetype(strnlen(nameBytes, kFieldNameSize)));
+        const QString shown = QString::fromLatin1(fieldName);
+        int index = -1;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fieldName.compare(fields[i].name, Qt::CaseInsensitive) == 0)
+                index = int(i);
+        }
+        if (index < 0)
+            fail(QStringLiteral("Das Feld \"%1\" gehört nicht zu dieser Tabelle").arg(shown));
+        if (offsets[size_t(index)] >= 0)
+            fail(QStringLiteral("Das Feld \"%1\" steht doppelt in der Tabelle").arg(shown));
+        if (d[kOffFieldType] != 'C')
+            fail(QStringLiteral("Das Feld \"%1\" hat den Typ \"%2\" statt Zeichen")
+                     .arg(shown, QString::fromLatin1(
+                                     reinterpret_cast<const char *>(d) + kOffFieldType, 1)));
+        if (d[kOffFieldWidth] != fields[size_t(index)].width || d[kOffFieldDecimals] != 0)
+            fail(QStringLiteral("Das Feld \"%1\" ist %2 Zeichen breit statt %3")
+                     .arg(shown)
+                     .arg(d[kOffFieldWidth])
+                     .arg(fields[size_t(index)].width));
+        return index;
+    }
+
+    // The record length must be what the fields add up to, and the file must hold every record
+    // the header counts, before any record is read.
+    void checkSizes(const Header &h, int fieldsLength, int64_t fileSize) const
+    {
+        if (h.recordLength != fieldsLength)
+            fail(QStringLiteral(
+                     "Die Datensatzlänge (%1 Bytes) passt nicht zu den Feldern (%2 Bytes)")
+                     .arg(h.recordLength)
+                     .arg(fieldsLength));
+        const int64_t needed = int64_t(h.headerLength) + int64_t(h.count) * h.recordLength;
+        if (fileSize < needed)
+            fail(QStringLiteral("Die Datei ist kürzer als ihre %1 Datensätze (%2 statt %3 Bytes)")
+                     .arg(h.count)
+                     .arg(fileSize)
+                     .arg(needed));
+    }
+};
+
 } // namespace
 
 DbfFile::~DbfFile()
@@ -200,173 +432,59 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
     h[headerLength] = kEndOfFile;
 
     // The new table is complete on disk before it takes the old one's name, so a crash leaves
-    // either the old table or the new one, never half of one.
-    const QFileInfo info(path);
-    const QByteArray temp =
-        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
-    QByteArray tempName = temp;
-    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0)
-        fail(systemFault(errno));
-    ::fchmod(fd, 0644);
-    const bool written =
-        writeAll(fd, 0, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(tempName.constData());
-        fail(systemFault(writeError));
-    }
+    // either the old table or the new one, never half of one. A new file gets the mode the umask
+    // leaves of 0666, a replaced one keeps its mode. A symbolic link at the name is followed: the
+    // table it points to is kept as the backup and replaced, and the link stays a link.
 
-    const QByteArray target = QFile::encodeName(path);
+    // QSaveFile refuses a folder at the name without an errno to tell the cause.
+    if (QFileInfo(path).isDir())
+        fail(systemFault(EISDIR));
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        fail(saveFault(file));
+    errno = 0;
+    // Flushed here and checked: commit() would let a failure of its own last flush pass and
+    // rename a cut-off file over the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        fail(saveFault(file));
     if (!backupPath.isEmpty()) {
-        struct stat st
-        {};
-        if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-            // A hard link keeps the old table under its backup name without a moment in which
-            // neither name holds it; where links are not supported, a copy serves.
-            const QByteArray backup = QFile::encodeName(backupPath);
-            QByteArray backupTemp = backup + ".XXXXXX";
-            const int bfd = ::mkostemp(backupTemp.data(), O_CLOEXEC);
-            bool kept = false;
-            if (bfd >= 0) {
-                ::close(bfd);
-                ::unlink(backupTemp.constData());
-                if (::link(target.constData(), backupTemp.constData()) == 0 ||
-                    QFile::copy(path, QFile::decodeName(backupTemp))) {
-                    kept = ::rename(backupTemp.constData(), backup.constData()) == 0;
-                    if (!kept)
-                        ::unlink(backupTemp.constData());
-                }
-            }
-            if (!kept) {
-                const int error = errno;
-                ::unlink(tempName.constData());
-                fail(QStringLiteral("Die Sicherung \"%1\" kann nicht geschrieben werden (%2)")
-                         .arg(native(backupPath), systemFault(error)));
-            }
-        }
+        if (const QString fault = keepBackup(path, backupPath); !fault.isEmpty())
+            fail(fault);
     }
-    if (::rename(tempName.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(tempName.constData());
-        fail(systemFault(error));
-    }
+    errno = 0;
+    if (!file.commit())
+        fail(saveFault(file));
 }
 
 void DbfFile::open(const QString &path, const std::vector<FieldSpec> &fields)
 {
     close();
-    auto fail = [&](const QString &fault) {
-        throwMessage(openFailure(path, fault));
-    };
-
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        fail(systemFault(errno));
-    struct FdGuard
-    {
-        int fd;
-        bool keep = false;
-        ~FdGuard()
-        {
-            if (!keep)
-                ::close(fd);
-        }
-    } guard{fd};
-
-    struct stat st
-    {};
-    if (::fstat(fd, &st) != 0)
-        fail(systemFault(errno));
-    if (!S_ISREG(st.st_mode))
-        fail(QStringLiteral("Es ist keine gewöhnliche Datei"));
-    const int64_t fileSize = st.st_size;
-
-    unsigned char header[kHeaderSize];
-    if (fileSize < kHeaderSize || !readAll(fd, 0, reinterpret_cast<char *>(header), kHeaderSize))
-        fail(QStringLiteral("Der Dateikopf ist unvollständig (%1 Bytes)").arg(fileSize));
-
-    const uint8_t version = header[kOffVersion];
-    const int level = version & 0x07;
-    const bool foxPro = version == 0x30 || version == 0x31 || version == 0x32;
-    if (!foxPro && level != 3 && level != 4 && level != 5)
-        fail(QStringLiteral("Die Datei ist keine dBase-Tabelle (Kennung 0x%1)")
-                 .arg(version, 2, 16, QLatin1Char('0')));
-
-    const uint32_t count = le32(header + kOffCount);
-    const int headerLength = le16(header + kOffHeaderLength);
-    const int recordLength = le16(header + kOffRecordLength);
+    const Opening opening{path};
+    int writeFault = 0;
+    const int fd = opening.openFile(&writeFault);
+    FdGuard guard{fd};
+    const int64_t fileSize = opening.regularFileSize(fd);
+    const Header header = opening.readHeader(fd, fileSize);
     const int minHeader = kHeaderSize + kDescriptorSize * int(fields.size()) + 1;
-    if (headerLength < minHeader || headerLength > kMaxHeaderLength || headerLength > fileSize)
-        fail(QStringLiteral("Die Länge des Dateikopfs (%1 Bytes) ist ungültig").arg(headerLength));
-
-    QByteArray descriptors(headerLength - kHeaderSize, '\0');
-    if (!readAll(fd, kHeaderSize, descriptors.data(), size_t(descriptors.size())))
-        fail(QStringLiteral("Der Dateikopf ist unvollständig (%1 Bytes)").arg(fileSize));
-
-    std::vector<int> offsets(fields.size(), -1);
-    int offset = 1;
-    int pos = 0;
-    for (;;) {
-        if (pos >= descriptors.size())
-            fail(QStringLiteral("Das Ende der Feldbeschreibungen fehlt"));
-        if (descriptors[pos] == kHeaderEnd)
-            break;
-        if (pos + kDescriptorSize > descriptors.size())
-            fail(QStringLiteral("Das Ende der Feldbeschreibungen fehlt"));
-        const auto *d = reinterpret_cast<const unsigned char *>(descriptors.constData() + pos);
-        const char *nameBytes = reinterpret_cast<const char *>(d + kOffFieldName);
-        const QByteArray fieldName(nameBytes, qsizetype(strnlen(nameBytes, kFieldNameSize)));
-        const QString shown = QString::fromLatin1(fieldName);
-        int index = -1;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (fieldName.compare(fields[i].name, Qt::CaseInsensitive) == 0)
-                index = int(i);
-        }
-        if (index < 0)
-            fail(QStringLiteral("Das Feld \"%1\" gehört nicht zu dieser Tabelle").arg(shown));
-        if (offsets[size_t(index)] >= 0)
-            fail(QStringLiteral("Das Feld \"%1\" steht doppelt in der Tabelle").arg(shown));
-        if (d[kOffFieldType] != 'C')
-            fail(QStringLiteral("Das Feld \"%1\" hat den Typ \"%2\" statt Zeichen")
-                     .arg(shown, QString::fromLatin1(
-                                     reinterpret_cast<const char *>(d) + kOffFieldType, 1)));
-        if (d[kOffFieldWidth] != fields[size_t(index)].width || d[kOffFieldDecimals] != 0)
-            fail(QStringLiteral("Das Feld \"%1\" ist %2 Zeichen breit statt %3")
-                     .arg(shown)
-                     .arg(d[kOffFieldWidth])
-                     .arg(fields[size_t(index)].width));
-        offsets[size_t(index)] = offset;
-        offset += d[kOffFieldWidth];
-        pos += kDescriptorSize;
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (offsets[i] < 0)
-            fail(QStringLiteral("Das Feld \"%1\" fehlt").arg(QString::fromLatin1(fields[i].name)));
-    }
-    if (recordLength != offset)
-        fail(QStringLiteral("Die Datensatzlänge (%1 Bytes) passt nicht zu den Feldern (%2 Bytes)")
-                 .arg(recordLength)
-                 .arg(offset));
-    if (count > uint32_t(INT_MAX - 1))
-        fail(QStringLiteral("Die Zahl der Datensätze (%1) ist ungültig").arg(count));
-    const int64_t needed = int64_t(headerLength) + int64_t(count) * recordLength;
-    if (fileSize < needed)
-        fail(QStringLiteral("Die Datei ist kürzer als ihre %1 Datensätze (%2 statt %3 Bytes)")
-                 .arg(count)
-                 .arg(fileSize)
-                 .arg(needed));
+    std::vector<int> offsets;
+    const int fieldsLength = opening.readDescriptors(fd, header, minHeader, fields, offsets);
+    opening.checkSizes(header, fieldsLength, fileSize);
 
     guard.keep = true;
     m_fd = fd;
     m_path = path;
-    m_languageDriver = header[kOffLanguageDriver];
-    m_recordCount = count;
-    m_headerLength = headerLength;
-    m_recordLength = recordLength;
+    m_writeFault = writeFault;
+    m_languageDriver = header.languageDriver;
+    m_recordCount = header.count;
+    m_headerLength = header.headerLength;
+    m_recordLength = header.recordLength;
     m_offsets = std::move(offsets);
+}
+
+QString DbfFile::writeFault() const
+{
+    return m_writeFault == 0 ? QString() : systemFault(m_writeFault);
 }
 
 void DbfFile::close()
@@ -374,6 +492,7 @@ void DbfFile::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_writeFault = 0;
     m_recordCount = 0;
     m_offsets.clear();
 }

@@ -32,15 +32,21 @@ public:
     DbfFile &operator=(const DbfFile &) = delete;
 
     // Writes an empty table to a temporary file beside path and renames it over path. With a
-    // backupPath, an existing file at path is first kept there (replacing an older backup).
+    // backupPath, an existing file at path is first kept there (replacing an older backup). A new
+    // file's mode is what the umask leaves of 0666; a replaced file keeps its mode. A symbolic
+    // link at path is followed: its target is kept and replaced, the link stays.
     static void create(const QString &path, const std::vector<FieldSpec> &fields,
                        uint8_t languageDriver, const QString &backupPath = {});
 
     // Opens read-write and checks that the file holds exactly the given fields, in any order.
-    // Nothing is written. The bytes of a refused file stay untouched.
+    // Nothing is written. The bytes of a refused file stay untouched. A file that may be read but
+    // not written (read-only folder, file system or file) is opened for reading only.
     void open(const QString &path, const std::vector<FieldSpec> &fields);
     void close();
     bool isOpen() const { return m_fd >= 0; }
+    bool isReadOnly() const { return m_writeFault != 0; }
+    // Why the open file cannot be written, in German; empty when it can.
+    QString writeFault() const;
 
     const QString &path() const { return m_path; }
     uint8_t languageDriver() const { return m_languageDriver; }
@@ -71,6 +77,7 @@ private:
 
     int m_fd = -1;
     QString m_path;
+    int m_writeFault = 0; // errno of the refused read-write open
     uint8_t m_languageDriver = 0;
     uint32_t m_recordCount = 0;
     int m_headerLength = 0;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <deque>
@@ -68,6 +69,18 @@ struct ListTable::Private
     uint32_t editRecord = 0; // the record being edited in State::Edit
 
     bool isOpen() const { return state != State::Inactive; }
+
+    // A table opened for reading only is shown, but nothing may change it.
+    void requireWritable() const
+    {
+        if (!file.isReadOnly())
+            return;
+        const QFileInfo info(q->filePath());
+        throwMessage(QStringLiteral("Die Tabelle \"%1\" im Verzeichnis \"%2\" kann nur gelesen, "
+                                    "nicht geändert werden: %3.")
+                         .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()),
+                              file.writeFault()));
+    }
 
     void requireOpen() const
     {
@@ -274,7 +287,13 @@ struct ListTable::Private
     void openFile()
     {
         file.open(q->filePath(), specs);
-        codePage = CodePage::forLanguageDriver(file.languageDriver());
+        try {
+            codePage = CodePage::forLanguageDriver(file.languageDriver());
+        } catch (const std::runtime_error &fault) {
+            // Text in a character set we cannot convert would be shown and sent back wrongly.
+            file.close();
+            throwMessage(DbfFile::openFailure(q->filePath(), QString::fromUtf8(fault.what())));
+        }
         scanned = 0;
         deleted.clear();
         cachedRecord = -1;
@@ -434,6 +453,8 @@ void ListTable::openOrCreate()
 
 void ListTable::recreate()
 {
+    if (isOpen())
+        d->requireWritable();
     close();
     d->buildSpecs();
     DbfFile::create(filePath(), d->specs, CodePage::kOemDriver, backupPath());
@@ -564,6 +585,7 @@ QString ListTable::value(const QString &fieldName) const
 void ListTable::edit()
 {
     d->requireOpen();
+    d->requireWritable();
     if (d->state != State::Browse)
         return;
     if (d->current < 0) {
@@ -587,6 +609,7 @@ void ListTable::edit()
 void ListTable::insert()
 {
     d->requireOpen();
+    d->requireWritable();
     const int pending = d->pendingRow;
     int row = d->current;
     d->checkBrowseMode();
@@ -599,6 +622,7 @@ void ListTable::insert()
 void ListTable::append()
 {
     d->requireOpen();
+    d->requireWritable();
     d->checkBrowseMode();
     d->startNew(d->storedRows());
 }
@@ -683,6 +707,7 @@ void ListTable::cancel()
 void ListTable::deleteCurrent()
 {
     d->requireOpen();
+    d->requireWritable();
     if (d->state == State::Insert) {
         cancel();
         return;
@@ -727,6 +752,7 @@ void ListTable::refresh()
 void ListTable::appendValues(const QStringList &values)
 {
     d->requireOpen();
+    d->requireWritable();
     QByteArray record = d->blankRecord();
     std::vector<QString> calc(d->fields.size());
     const int n = std::min<int>(int(values.size()), fieldCount());
@@ -761,6 +787,7 @@ int ListTable::languageDriver() const
 void ListTable::appendRows(const QList<QStringList> &rows)
 {
     d->requireOpen();
+    d->requireWritable();
     if (rows.isEmpty())
         return;
     const int n = fieldCount();

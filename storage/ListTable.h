@@ -54,9 +54,12 @@ public:
     QString filePath() const;
     QString backupPath() const; // <dir>/<name>.BAK, the table before the last recreate()
 
-    void openOrCreate(); // a missing file is created empty; a damaged one is refused, untouched
-    void recreate();     // keeps the old file as <name>.BAK, then an empty table, open
-    void close();        // a pending edit is dropped
+    // A missing file is created empty; a damaged one is refused, untouched. A file that cannot be
+    // written (read-only folder) is opened for reading: its rows are shown, and every change,
+    // recreate() included, is refused with a message naming the folder.
+    void openOrCreate();
+    void recreate(); // keeps the old file as <name>.BAK, then an empty table, open
+    void close();    // a pending edit is dropped
     bool isOpen() const;
     State state() const;
 

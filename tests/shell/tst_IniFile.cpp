@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -45,6 +47,8 @@ private slots:
     void failedWrite_data();
     void failedWrite();
     void failedWriteKeepsOldFile();
+    void modeFollowsUmaskAndLinkIsFollowed_data();
+    void modeFollowsUmaskAndLinkIsFollowed();
     void portSettingBesideProgram();
 };
 
@@ -229,6 +233,56 @@ void TestIniFile::failedWriteKeepsOldFile()
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Velkaro.INI")});
+}
+
+void TestIniFile::modeFollowsUmaskAndLinkIsFollowed_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existingMode"); // -1: no file yet
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new file, umask 077") << 077 << -1 << false << 0600;
+    QTest::newRow("new file, umask 022") << 022 << -1 << false << 0644;
+    QTest::newRow("existing 0640 keeps its mode under 077") << 077 << 0640 << false << 0640;
+    QTest::newRow("existing 0604 keeps its mode under 022") << 022 << 0604 << false << 0604;
+    QTest::newRow("link followed, target keeps 0640") << 022 << 0640 << true << 0640;
+}
+
+// The settings file is written the way every other program's file is: the user's umask decides
+// a new file's mode, and a file the user has given another mode, or made a link, stays so.
+void TestIniFile::modeFollowsUmaskAndLinkIsFollowed()
+{
+    QFETCH(int, umask);
+    QFETCH(int, existingMode);
+    QFETCH(bool, throughLink);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velkaro.INI"));
+    const QString target = dir.filePath(QStringLiteral("elsewhere.ini"));
+    const QString file = throughLink ? target : path;
+    if (existingMode >= 0) {
+        writeAll(file, "[Optionen]\r\ncom=1\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(existingMode)), 0);
+    }
+    if (throughLink)
+        QVERIFY(QFile::link(target, path));
+
+    const mode_t previous = ::umask(mode_t(umask));
+    QString message;
+    try {
+        IniFile(path).writeInteger("Optionen", "com", 3);
+    } catch (const std::runtime_error &error) {
+        message = QString::fromUtf8(error.what());
+    }
+    ::umask(previous);
+    QCOMPARE(message, QString());
+
+    struct stat st
+    {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(IniFile(file).readInteger("Optionen", "com", 2), 3);
+    QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
 }
 
 void TestIniFile::portSettingBesideProgram()

@@ -5,8 +5,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <functional>
+#include <sched.h>
 #include <stdexcept>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace storagetest;
 
@@ -63,9 +69,72 @@ void putLe16(QByteArray &b, int offset, int v)
     b[offset + 1] = char((v >> 8) & 0xFF);
 }
 
+int modeOf(const QString &path)
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+// Makes a folder read-only for this process. Root passes every permission check, so as root the
+// folder is bind-mounted read-only onto itself in a mount namespace of the test process's own:
+// it works on every file system (chattr +i needs ext4 or the like and outlives a crashed test),
+// nothing outside the process sees it, and it goes away with the process. Anyone else loses the
+// write permission of the folder and of its files.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &dir) : m_dir(QFile::encodeName(dir))
+    {
+        if (::geteuid() != 0) {
+            QDir folder(dir);
+            for (const QString &name : folder.entryList(QDir::Files))
+                ::chmod(QFile::encodeName(folder.filePath(name)).constData(), 0444);
+            if (::chmod(m_dir.constData(), 0555) == 0) {
+                m_fault = QStringLiteral("Zugriff verweigert");
+                m_chmod = true;
+            }
+            return;
+        }
+        static const bool ownNamespace =
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (ownNamespace &&
+            ::mount(m_dir.constData(), m_dir.constData(), nullptr, MS_BIND, nullptr) == 0) {
+            m_mounted = true;
+            if (::mount(nullptr, m_dir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                        nullptr) == 0)
+                m_fault = QStringLiteral("Das Dateisystem ist schreibgeschützt");
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_mounted)
+            ::umount2(m_dir.constData(), MNT_DETACH);
+        if (m_chmod)
+            ::chmod(m_dir.constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    // Why writing fails, as the table says it; empty when the folder could not be made read-only.
+    QString fault() const { return m_fault; }
+
+private:
+    QByteArray m_dir;
+    QString m_fault;
+    bool m_mounted = false;
+    bool m_chmod = false;
+};
+
+using TableOperation = std::function<void(ListTable &)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Mutation)
+Q_DECLARE_METATYPE(TableOperation)
 
 class TestListTable : public QObject
 {
@@ -93,6 +162,12 @@ private slots:
     void appendDuringEditLeavesTheEditAlone();
     void directoryFixedWhileOpen();
     void creatingFailsWithMessage();
+    void modeFollowsUmask_data();
+    void modeFollowsUmask();
+    void recreateFollowsSymbolicLink();
+    void failedRecreateKeepsTheTable();
+    void readOnlyFolderShowsRowsAndRefusesChanges_data();
+    void readOnlyFolderShowsRowsAndRefusesChanges();
 };
 
 void TestListTable::createsEmptyTablesWithTheLayout()
@@ -487,6 +562,13 @@ void TestListTable::readsFilesOfOtherTools_data()
     QTest::newRow("cp1252 0x57") << "ldid57.DBF" << 0x57 << "Müller Ä €";
     QTest::newRow("unknown 0 read as cp850") << "ldid00.DBF" << 0x00 << "Müller Ä";
     QTest::newRow("fields in the other order") << "reversed.DBF" << 0x02 << "Müller";
+    QTest::newRow("cp852 0x87") << "ldid87.DBF" << 0x87 << "Łódź";
+    QTest::newRow("cp1257 0xCC") << "ldidCC.DBF" << 0xCC << "Šiauliai Ąžuolas";
+    QTest::newRow("cp737 0x86") << "ldid86.DBF" << 0x86 << "Αθήνα";
+    QTest::newRow("cp857 0x88") << "ldid88.DBF" << 0x88 << "İstanbul ğ";
+    QTest::newRow("cp863 0x6C") << "ldid6C.DBF" << 0x6C << "Québec Ç";
+    QTest::newRow("cp1255 0x7D") << "ldid7D.DBF" << 0x7D << "שלום";
+    QTest::newRow("Mac Cyrillic 0x96") << "ldid96.DBF" << 0x96 << "Москва";
 }
 
 void TestListTable::readsFilesOfOtherTools()
@@ -581,6 +663,20 @@ void TestListTable::damagedFileIsRefusedUntouched_data()
     QTest::newRow("field twice") << "namen.DBF" << Mutation([](QByteArray &b) {
         b.replace(64, 11, "NAME\0\0\0\0\0\0\0", 11);
     }) << "Das Feld \"NAME\" steht doppelt in der Tabelle";
+    QTest::newRow("only the field Name")
+        << "only_name.DBF" << none << ": Das Feld \"Telefon\" fehlt.";
+    QTest::newRow("dBase 7") << "dbase7.DBF" << none
+                             << ": Die Tabelle hat das Format von dBase 7 (Kennung 0x04), das "
+                                "nicht gelesen werden kann.";
+    QTest::newRow("unknown language driver")
+        << "namen.DBF" << Mutation([](QByteArray &b) { b[29] = char(0xEE); })
+        << ": Der Zeichensatz der Tabelle (Sprachtreiber 0xEE) ist unbekannt.";
+    QTest::newRow("double-byte language driver")
+        << "namen.DBF" << Mutation([](QByteArray &b) { b[29] = char(0x7B); })
+        << "(Sprachtreiber 0x7B, CP932, japanisch, zwei Bytes je Zeichen) kann nicht umgesetzt";
+    QTest::newRow("language driver without a converter")
+        << "namen.DBF" << Mutation([](QByteArray &b) { b[29] = char(0x69); })
+        << "(Sprachtreiber 0x69, Mazovia) kann nicht umgesetzt";
 }
 
 void TestListTable::damagedFileIsRefusedUntouched()
@@ -695,6 +791,169 @@ void TestListTable::creatingFailsWithMessage()
     table.setDirectory(dir.path());
     QVERIFY(messageOf([&] { table.openOrCreate(); }).contains("kann nicht geöffnet werden"));
     QVERIFY(QFileInfo(dir.filePath("namen.DBF")).isDir());
+}
+
+void TestListTable::modeFollowsUmask_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existingMode"); // -1: no table yet, it is created
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new table, umask 077") << 077 << -1 << 0600;
+    QTest::newRow("new table, umask 022") << 022 << -1 << 0644;
+    QTest::newRow("new table, umask 027") << 027 << -1 << 0640;
+    QTest::newRow("re-created table keeps 0640 under umask 022") << 022 << 0640 << 0640;
+    QTest::newRow("re-created table keeps 0600 under umask 022") << 022 << 0600 << 0600;
+    QTest::newRow("re-created table keeps 0664 under umask 077") << 077 << 0664 << 0664;
+}
+
+// A phone book is private when the user's umask says so: the umask decides a new table's mode,
+// and a table the user gave a mode keeps it through a download.
+void TestListTable::modeFollowsUmask()
+{
+    QFETCH(int, umask);
+    QFETCH(int, existingMode);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("namen.DBF");
+    QByteArray old;
+    if (existingMode >= 0) {
+        QVERIFY(QFile::copy(dataPath("namen.DBF"), path));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)), 0);
+        old = readBytes(path);
+    }
+
+    ListTable table(QStringLiteral("namen"));
+    setUpNamen(table);
+    table.setDirectory(dir.path());
+    const mode_t previous = ::umask(mode_t(umask));
+    const QString message = messageOf([&] {
+        table.openOrCreate();
+        if (existingMode >= 0)
+            table.recreate();
+    });
+    ::umask(previous);
+    QCOMPARE(message, QString());
+    QCOMPARE(modeOf(path), mode);
+    QCOMPARE(table.rowCount(), 0);
+    if (existingMode >= 0) {
+        QCOMPARE(readBytes(table.backupPath()), old);
+        QCOMPARE(modeOf(table.backupPath()), existingMode);
+    }
+}
+
+// A table name that is a symbolic link is followed, as the settings file is: the table it points
+// to is kept as the backup and replaced, and the link stays where the user put it.
+void TestListTable::recreateFollowsSymbolicLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("daten"));
+    const QString target = dir.filePath("daten/telefon.dbf");
+    QVERIFY(QFile::copy(dataPath("namen.DBF"), target));
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray old = readBytes(target);
+    const QString link = dir.filePath("namen.DBF");
+    QCOMPARE(::symlink("daten/telefon.dbf", QFile::encodeName(link).constData()), 0);
+
+    ListTable table(QStringLiteral("namen"));
+    openNamen(table, dir);
+    QCOMPARE(table.rowCount(), 2);
+    table.recreate();
+    QCOMPARE(table.rowCount(), 0);
+    table.appendValues({"Neu", "1"});
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(readBytes(table.backupPath()), old);
+    QVERIFY(!QFileInfo(table.backupPath()).isSymLink());
+    table.close();
+    table.openOrCreate();
+    QCOMPARE(allRows(table), (QList<QStringList>{{"Neu", "1"}}));
+    QCOMPARE(modeOf(target), 0600);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{"namen.BAK", "namen.DBF"}));
+    QCOMPARE(QDir(dir.filePath("daten")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"telefon.dbf"});
+}
+
+// A write that stops half-way (here a file size limit, which binds root too) must not put a
+// cut-off table in the old one's place, nor touch the backup.
+void TestListTable::failedRecreateKeepsTheTable()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    openNamen(table, dir);
+    table.appendValues({"Anna", "1"});
+    table.recreate();
+    table.appendValues({"Bernd", "2"});
+    const QByteArray stored = readBytes(table.filePath());
+    const QByteArray backup = readBytes(table.backupPath());
+
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit tight = previous;
+    tight.rlim_cur = 16;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const QString message = messageOf([&] { table.recreate(); });
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(message,
+             QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: Die Datei wird "
+                            "zu groß.")
+                 .arg(table.filePath()));
+    QVERIFY(!table.isOpen());
+    QCOMPARE(readBytes(table.filePath()), stored);
+    QCOMPARE(readBytes(table.backupPath()), backup);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"namen.BAK", "namen.DBF"}));
+    table.openOrCreate();
+    QCOMPARE(allRows(table), (QList<QStringList>{{"Bernd", "2"}}));
+}
+
+void TestListTable::readOnlyFolderShowsRowsAndRefusesChanges_data()
+{
+    QTest::addColumn<TableOperation>("operation");
+    QTest::newRow("edit") << TableOperation([](ListTable &t) { t.edit(); });
+    QTest::newRow("typing into a cell")
+        << TableOperation([](ListTable &t) { t.setValue(0, QStringLiteral("Neu")); });
+    QTest::newRow("insert") << TableOperation([](ListTable &t) { t.insert(); });
+    QTest::newRow("append") << TableOperation([](ListTable &t) { t.append(); });
+    QTest::newRow("delete") << TableOperation([](ListTable &t) { t.deleteCurrent(); });
+    QTest::newRow("a downloaded row") << TableOperation([](ListTable &t) {
+        t.appendValues({"Neu", "1"});
+    });
+    QTest::newRow("a download re-creates") << TableOperation([](ListTable &t) { t.recreate(); });
+}
+
+// A table in a folder that cannot be written is still shown; every change is refused with the
+// folder named, and the file stays as it was.
+void TestListTable::readOnlyFolderShowsRowsAndRefusesChanges()
+{
+    QFETCH(TableOperation, operation);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("namen.DBF");
+    QVERIFY(QFile::copy(dataPath("namen.DBF"), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray bytes = readBytes(path);
+    const ReadOnlyFolder readOnly(dir.path());
+    if (readOnly.fault().isEmpty())
+        QSKIP("the folder cannot be made read-only here (no mount namespace for root)");
+
+    ListTable table(QStringLiteral("namen"));
+    openNamen(table, dir);
+    QVERIFY(table.isOpen());
+    QCOMPARE(allRows(table), (QList<QStringList>{{"Müller", "0301234"}, {"Schmidt", "089 55"}}));
+
+    QCOMPARE(messageOf([&] { operation(table); }),
+             QStringLiteral("Die Tabelle \"namen.DBF\" im Verzeichnis \"%1\" kann nur gelesen, "
+                            "nicht geändert werden: %2.")
+                 .arg(dir.path(), readOnly.fault()));
+    QVERIFY(table.isOpen());
+    QCOMPARE(table.state(), ListTable::State::Browse);
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(readBytes(path), bytes);
+    QVERIFY(!QFile::exists(table.backupPath()));
 }
 
 QTEST_GUILESS_MAIN(TestListTable)
