@@ -179,17 +179,6 @@ Column classify(const QString &title)
 
 } // namespace
 
-CsvReader::Format CsvReader::detect(const QByteArray &data)
-{
-    Format format;
-    const QString text = decodeText(data.left(64 * 1024), &format.utf8);
-    // A cut in the middle of a UTF-8 sequence must not make the whole file Windows-1252.
-    if (!format.utf8 && data.size() > 64 * 1024)
-        format.utf8 = TextDecoding::isUtf8(data);
-    format.delimiter = detectDelimiter(text);
-    return format;
-}
-
 void CsvReader::parse(const QByteArray &data,
                       const std::function<bool(const QStringList &, int)> &row)
 {

@@ -3,7 +3,6 @@
 #include "ContactReadResult.h"
 
 #include <QByteArray>
-#include <QChar>
 #include <QStringList>
 #include <functional>
 
@@ -13,15 +12,7 @@
 class CsvReader
 {
 public:
-    struct Format
-    {
-        QChar delimiter = u';';
-        bool utf8 = true;
-    };
-
     static constexpr int kMaxColumns = 1024;
-
-    static Format detect(const QByteArray &data);
 
     // Calls row() for each record with its fields and the line it starts on; row() returns false
     // to stop early.
