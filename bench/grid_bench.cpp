@@ -3,7 +3,7 @@
 // scratch directory under /tmp; the window is drawn offscreen.
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
-#include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
 
 #include <QApplication>
@@ -23,14 +23,8 @@ QTemporaryDir &scratch()
 
 std::unique_ptr<ListTable> namen(const QString &dir)
 {
-    auto table = std::make_unique<ListTable>(QStringLiteral("namen"));
-    Field name(QStringLiteral("Name"), 20);
-    name.required = true;
-    Field telefon(QStringLiteral("Telefon"), 20);
-    telefon.required = true;
-    telefon.editMask = QStringLiteral("99999999999999999999;0;_");
-    table->addField(name);
-    table->addField(telefon);
+    auto table = std::make_unique<ListTable>(ListFields::kNamenTable);
+    ListFields::setUpNamen(*table);
     table->setDirectory(dir);
     return table;
 }

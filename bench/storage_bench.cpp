@@ -1,6 +1,6 @@
 // Run: build/bench/storage_bench [--benchmark_filter=...]. Tables live in a scratch directory under
 // /tmp (set TMPDIR to measure another file system).
-#include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
 
 #include <QDir>
@@ -19,8 +19,7 @@ QTemporaryDir &scratch()
 
 void setUp(ListTable &table, const QString &dir)
 {
-    table.addField(Field(QStringLiteral("Name"), 20));
-    table.addField(Field(QStringLiteral("Telefon"), 20));
+    ListFields::setUpNamen(table);
     table.setDirectory(dir);
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/SettingCatalogue.h"
 #include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/NameRule.h"
 
 #include <QTimer>
@@ -13,7 +14,7 @@ TFormZiele::Design TFormZiele::design()
     d.kind = AdapterProtocol::Kind::Configuration;
     d.caption = QStringLiteral("Konfiguration bearbeiten");
     d.outerSize = QSize(399, 470);
-    d.tableName = QStringLiteral("Konfig");
+    d.tableName = ListFields::kKonfigTable;
     d.headerName = QStringLiteral("PanelKopft");
     d.headerHeight = 81;
     d.navigatorInHeader = true;
@@ -38,26 +39,14 @@ TFormZiele::TFormZiele(QWidget *parent) : ListForm(design(), parent)
 {
     setObjectName(QStringLiteral("FormZiele"));
 
-    Field aktion(QStringLiteral("Aktion"), 30, Field::Kind::Calculated);
-    aktion.displayLabel = QStringLiteral("Funktion");
-    aktion.displayWidth = 30;
-    Field name(QStringLiteral("Name"), 20);
-    name.displayLabel = QStringLiteral("Funktion");
-    name.readOnly = true;
-    name.visible = false;
-    name.onValidate = [this](const Field &sender, const QString &value) {
-        TableNamenNameValidate(sender, value);
-    };
-    Field telefon(QStringLiteral("Telefon"), 20);
-    telefon.displayLabel = QStringLiteral("Wert");
-    TableNamen->addField(aktion);
-    TableNamen->addField(name);
-    TableNamen->addField(telefon);
-    TableNamenAktion = TableNamen->findField(QStringLiteral("Aktion"));
-    TableNamenName = TableNamen->findField(QStringLiteral("Name"));
-    TableNamenTelefon = TableNamen->findField(QStringLiteral("Telefon"));
-    TableNamen->setCalcFieldsHandler(
-        [this](ListTable::CalcRow &row) { TableNamenCalcFields(row); });
+    ListFields::setUpKonfig(
+        *TableNamen, [this](ListTable::CalcRow &row) { TableNamenCalcFields(row); },
+        [this](const Field &sender, const QString &value) {
+            TableNamenNameValidate(sender, value);
+        });
+    TableNamenAktion = TableNamen->findField(ListFields::kAktion);
+    TableNamenName = TableNamen->findField(ListFields::kName);
+    TableNamenTelefon = TableNamen->findField(ListFields::kTelefon);
 
     TimerStatusAunzeige = progressTimer();
     connect(TimerStatusAunzeige, &QTimer::timeout, this, &TFormZiele::TimerStatusAunzeigeTimer);
@@ -90,6 +79,5 @@ void TFormZiele::TableNamenCalcFields(ListTable::CalcRow &row)
 {
     if (!TableNamen->isOpen())
         return;
-    row.setValue(QStringLiteral("Aktion"),
-                 SettingCatalogue::describe(row.value(QStringLiteral("Name"))));
+    ListFields::describeKey(row, &SettingCatalogue::describe);
 }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <stdexcept>
 
 namespace {
@@ -279,7 +280,9 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || !isActive() || !current.isValid())
+    // Removing the current row makes the selection model step to a neighbour of its own choice;
+    // where the cursor goes then is the table's to say, and the grid follows it once told.
+    if (m_syncing || m_model->isChangingRows() || !isActive() || !current.isValid())
         return;
     const int tableRow = m_dataSource->table()->currentRow();
     if (current.row() == tableRow)
@@ -538,6 +541,43 @@ bool DBGrid::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+void DBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // A shorter grid (the trace view shown, the window made smaller) must not hide the row the
+    // user is on, after a download the last one.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void DBGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        alignTopRow();
+}
+
+void DBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    alignTopRow();
+}
+
+void DBGrid::alignTopRow()
+{
+    // At the end of the rows Qt pushes the last row against the bottom edge, which cuts the top
+    // row in half; the rows are kept flush with the top instead, the spare space at the bottom.
+    // The scroll range leaves room for that: from its last value on, every row fits whole.
+    if (verticalScrollMode() != ScrollPerItem)
+        return;
+    QHeaderView *rows = verticalHeader();
+    const int top = verticalScrollBar()->value();
+    if (top < 0 || top >= rows->count() || rows->offset() == rows->sectionPosition(top))
+        return;
+    rows->setOffsetToSectionPosition(top);
+    viewport()->update();
 }
 
 DataSource *DBGrid::dataSource() const

@@ -19,6 +19,9 @@ class ListTableModel;
 // Up / Down / PageUp / PageDown / Ctrl+Home / Ctrl+End between rows (Down on the last row
 // appends), Insert inserts a row, Ctrl+Delete deletes the current row after a question,
 // Escape drops the pending edit, Enter ends the cell edit.
+//
+// The grid scrolls by whole rows, the top row always shown in full, and keeps the current row in
+// view whenever it is resized.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -43,6 +46,9 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyboardSearch(const QString &) override {}
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     bool isActive() const;
@@ -62,6 +68,7 @@ private:
     void onEditorEdited();
     void onFieldFocusRequested(int fieldIndex);
     void onStateChanged();
+    void alignTopRow();
 
     QPointer<DataSource> m_dataSource;
     ListTableModel *m_model = nullptr;

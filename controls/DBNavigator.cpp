@@ -195,11 +195,12 @@ void DBNavigator::updateButtons()
 {
     const DataSource *ds = m_dataSource;
     const bool active = ds && ds->isActive() && isEnabled();
-    const int rows = active ? ds->table()->rowCount() : 0;
+    // Asking for single rows, not the count: counting would scan the whole file at every change.
     const int row = active ? ds->table()->currentRow() : -1;
+    const bool any = active && ds->table()->hasRow(0);
     const bool editing = active && ds->isEditing();
-    const bool atFirst = rows == 0 || row <= 0;
-    const bool atLast = rows == 0 || row >= rows - 1;
+    const bool atFirst = row <= 0;
+    const bool atLast = !active || !ds->table()->hasRow(row + 1);
     auto set = [this](Button b, bool on) {
         m_buttons[indexOf(b)]->setEnabled(on);
     };
@@ -208,7 +209,7 @@ void DBNavigator::updateButtons()
     set(Button::Next, active && !atLast);
     set(Button::Last, active && !atLast);
     set(Button::Insert, active);
-    set(Button::Delete, active && rows > 0);
+    set(Button::Delete, any);
     set(Button::Edit, active && !editing);
     set(Button::Post, editing);
     set(Button::Cancel, editing);
@@ -238,7 +239,7 @@ void DBNavigator::clickButton(Button which)
             ds->insert();
             break;
         case Button::Delete:
-            if (ds->table()->rowCount() > 0 && DataSource::confirmDelete(window()))
+            if (ds->table()->hasRow(0) && DataSource::confirmDelete(window()))
                 ds->deleteCurrent();
             break;
         case Button::Edit:

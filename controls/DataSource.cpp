@@ -15,7 +15,6 @@ void DataSource::setTable(ListTable *table)
         disconnect(c);
     m_connections.clear();
     m_table = table;
-    m_modified = false;
     if (table) {
         auto changed = [this] {
             emit dataSetChanged();
@@ -40,8 +39,6 @@ void DataSource::setTable(ListTable *table)
 
 void DataSource::onStateChanged(ListTable::State state)
 {
-    if (state != ListTable::State::Edit && state != ListTable::State::Insert)
-        m_modified = false;
     emit stateChanged(state);
     emit dataSetChanged();
 }
@@ -64,7 +61,7 @@ bool DataSource::isEditing() const
 
 bool DataSource::isModified() const
 {
-    return isEditing() && m_modified;
+    return m_table && m_table->isModified();
 }
 
 void DataSource::addEditCommitter(QObject *owner, std::function<void()> commit)
@@ -84,26 +81,18 @@ void DataSource::updateRecord()
 
 void DataSource::edit()
 {
-    if (isActive() && state() == ListTable::State::Browse) {
-        // Editing an empty table means adding its first row.
-        if (m_table->rowCount() == 0)
-            m_table->append();
-        else
-            m_table->edit();
-    }
+    // Editing an empty table means adding its first row; the table does that itself.
+    if (isActive())
+        m_table->edit();
 }
 
 void DataSource::setFieldValue(int fieldIndex, const QString &value)
 {
     if (!isActive())
         return;
-    if (!isEditing()) {
-        if (!m_autoEdit)
-            return;
-        edit();
-    }
+    if (!isEditing() && !m_autoEdit)
+        return;
     m_table->setValue(fieldIndex, value);
-    m_modified = true;
 }
 
 void DataSource::post()
@@ -111,48 +100,39 @@ void DataSource::post()
     if (!isActive())
         return;
     updateRecord();
-    if (isEditing())
-        m_table->post();
+    m_table->post();
 }
 
 void DataSource::cancel()
 {
-    if (isActive() && isEditing())
+    if (isActive())
         m_table->cancel();
 }
+
+// Every move below first writes an open cell edit into the row buffer; the table then leaves the
+// row itself, storing or dropping it.
 
 void DataSource::checkBrowseMode()
 {
     if (!isActive())
         return;
     updateRecord();
-    if (!isEditing())
-        return;
-    if (m_modified)
-        m_table->post();
-    else
-        m_table->cancel();
+    m_table->checkBrowseMode();
 }
 
 void DataSource::moveTo(int row)
 {
     if (!isActive())
         return;
-    // Storing or dropping a new row takes it out of its place, which shifts the rows behind it.
-    const bool inserting = state() == ListTable::State::Insert;
-    const int from = m_table->currentRow();
-    checkBrowseMode();
-    if (inserting && from >= 0 && row > from)
-        --row;
-    if (m_table->rowCount() > 0)
-        m_table->setCurrentRow(qBound(0, row, m_table->rowCount() - 1));
+    updateRecord();
+    m_table->moveTo(row);
 }
 
 void DataSource::first()
 {
     if (!isActive())
         return;
-    checkBrowseMode();
+    updateRecord();
     m_table->first();
 }
 
@@ -172,7 +152,7 @@ void DataSource::last()
 {
     if (!isActive())
         return;
-    checkBrowseMode();
+    updateRecord();
     m_table->last();
 }
 
@@ -180,7 +160,7 @@ void DataSource::insert()
 {
     if (!isActive())
         return;
-    checkBrowseMode();
+    updateRecord();
     m_table->insert();
 }
 
@@ -188,22 +168,14 @@ void DataSource::append()
 {
     if (!isActive())
         return;
-    checkBrowseMode();
+    updateRecord();
     m_table->append();
 }
 
 void DataSource::deleteCurrent()
 {
-    if (!isActive())
-        return;
-    // A new row is not in the file yet: deleting it drops it.
-    if (state() == ListTable::State::Insert) {
-        m_table->cancel();
-        return;
-    }
-    if (state() == ListTable::State::Edit)
-        m_table->cancel();
-    if (m_table->rowCount() > 0)
+    // A pending edit is dropped, not stored; a new row not yet in the file is only dropped.
+    if (isActive())
         m_table->deleteCurrent();
 }
 
@@ -211,7 +183,7 @@ void DataSource::refresh()
 {
     if (!isActive())
         return;
-    checkBrowseMode();
+    updateRecord();
     m_table->refresh();
 }
 

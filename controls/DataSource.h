@@ -29,7 +29,7 @@ public:
     bool isActive() const; // bound to an open table
     ListTable::State state() const;
     bool isEditing() const;  // Edit or Insert
-    bool isModified() const; // a value of the row being edited was written since edit/insert
+    bool isModified() const; // the table's: a value of the row being edited was written
 
     // A widget holding a cell edit that is not yet in the row buffer registers how to write it
     // there; it is run before the row is stored, and throws when the value is refused.
@@ -43,6 +43,8 @@ public:
     // Before the current row is left: store it when it was changed, drop it when not.
     void checkBrowseMode();
 
+    // Moves leave the current row as checkBrowseMode() does; `row` counts the rows as they are
+    // before that, with a new row still at its place.
     void moveTo(int row);
     void first();
     void prior();
@@ -67,7 +69,6 @@ private:
 
     QPointer<ListTable> m_table;
     bool m_autoEdit = true;
-    bool m_modified = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_committers;
     std::vector<QMetaObject::Connection> m_connections;
 };

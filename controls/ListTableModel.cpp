@@ -53,6 +53,9 @@ ListTableModel::ListTableModel(DataSource *dataSource, QObject *parent)
       m_browseIcon(indicatorIcon(Indicator::Browse)), m_editIcon(indicatorIcon(Indicator::Edit)),
       m_insertIcon(indicatorIcon(Indicator::Insert))
 {
+    m_scanTimer.setSingleShot(true);
+    m_scanTimer.setInterval(0);
+    connect(&m_scanTimer, &QTimer::timeout, this, &ListTableModel::scanAhead);
     if (dataSource)
         connect(dataSource, &DataSource::tableChanged, this, &ListTableModel::rebind);
     rebind();
@@ -95,11 +98,46 @@ void ListTableModel::reset()
                 m_columns.append(i);
         }
         if (m_table->isOpen()) {
-            m_rowCount = m_table->rowCount();
+            // Counting the rows exactly would scan every deletion flag of the file before the
+            // first screen is drawn. The header's count serves until the scan, run in small steps
+            // while the event loop is idle, has found the deleted records.
+            m_rowCount = m_table->estimatedRowCount();
             m_indicatorRow = m_table->currentRow();
         }
     }
     endResetModel();
+    if (m_table && !m_table->isRowCountKnown())
+        m_scanTimer.start();
+    else
+        m_scanTimer.stop();
+}
+
+void ListTableModel::scanAhead()
+{
+    if (!m_table)
+        return;
+    const bool more = m_table->scanAhead();
+    trimRows();
+    if (more)
+        m_scanTimer.start();
+}
+
+void ListTableModel::trimRows()
+{
+    // The estimate only falls, as the scan finds deleted records. The rows it loses are taken
+    // from the end: every row before them reads its record afresh when it is drawn.
+    if (!m_table || m_shiftFrom >= 0)
+        return;
+    const int count = m_table->estimatedRowCount();
+    if (count >= m_rowCount)
+        return;
+    m_trimming = true;
+    beginRemoveRows({}, count, m_rowCount - 1);
+    m_trimming = false;
+    m_rowCount = count;
+    endRemoveRows();
+    if (m_indicatorRow >= m_rowCount)
+        m_indicatorRow = -1;
 }
 
 void ListTableModel::onRowInserted(int row)
@@ -142,6 +180,9 @@ void ListTableModel::onRowChanged(int row)
 
 void ListTableModel::onCurrentRowChanged(int row)
 {
+    // The table moves after its row changes are told; a move to the last row has counted every
+    // row, and what the count no longer holds goes at once.
+    trimRows();
     const int old = m_indicatorRow;
     m_indicatorRow = row < m_rowCount ? row : -1;
     updateIndicator(old);
@@ -202,7 +243,7 @@ QVariant ListTableModel::data(const QModelIndex &index, int role) const
         return {};
     const int f = fieldIndex(index.column());
     const int row = tableRow(index.row());
-    if (f < 0 || row < 0 || row >= m_table->rowCount())
+    if (f < 0 || row < 0)
         return {};
     QString value;
     try {

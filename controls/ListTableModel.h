@@ -6,14 +6,17 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <vector>
 
 class DataSource;
 
 // Item model over the list table of a data source: one row per table row, one column per
 // visible field. Values are read from the table only when a view asks for them, so a view
-// reads just the rows it shows. The vertical header carries the row indicator of the current
-// row (browsing, editing or inserting).
+// reads just the rows it shows. Until the table has scanned its file for deleted records, the
+// model counts the rows the file's header counts and drops the excess from the end as the scan,
+// run while the event loop is idle, finds them. The vertical header carries the row indicator of
+// the current row (browsing, editing or inserting).
 class ListTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,6 +41,10 @@ public:
     // The message of the last value refused by setData(), empty when it was taken.
     QString lastError() const { return m_lastError; }
 
+    // True while views are being told of a row the table inserted or removed. A view's current
+    // index moved meanwhile is the item view's own repair, not a move of the user's.
+    bool isChangingRows() const { return m_shiftFrom >= 0 || m_trimming; }
+
 private:
     void rebind();
     void reset();
@@ -48,6 +55,8 @@ private:
     void onStateChanged();
     void updateIndicator(int row);
     int tableRow(int modelRow) const;
+    void scanAhead();
+    void trimRows();
 
     QPointer<DataSource> m_dataSource;
     QPointer<ListTable> m_table;
@@ -59,6 +68,8 @@ private:
     int m_shiftFrom = -1;
     int m_shift = 0;
     int m_indicatorRow = -1;
+    bool m_trimming = false;
+    QTimer m_scanTimer;
     QString m_lastError;
     QIcon m_browseIcon;
     QIcon m_editIcon;

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as a table file to the dBase reader: opening, reading every row and
 // walking must neither crash nor hang, and must not write a byte to the file.
-#include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
 
 #include <QByteArray>
@@ -38,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
 
-    ListTable table(QStringLiteral("namen"));
-    table.addField(Field(QStringLiteral("Name"), 20));
-    table.addField(Field(QStringLiteral("Telefon"), 20));
+    ListTable table(ListFields::kNamenTable);
+    ListFields::setUpNamen(table);
     table.setDirectory(dir);
     try {
         table.openOrCreate();

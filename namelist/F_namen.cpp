@@ -5,6 +5,7 @@
 #include "shell/IniFile.h"
 #include "shell/ProgramDir.h"
 #include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
 #include "storage/NameRule.h"
 
@@ -18,7 +19,7 @@ TFormNamen::Design TFormNamen::design()
     d.kind = AdapterProtocol::Kind::NameList;
     d.caption = QStringLiteral("Namen bearbeiten");
     d.outerSize = QSize(329, 470);
-    d.tableName = QStringLiteral("namen");
+    d.tableName = ListFields::kNamenTable;
     d.headerName = QStringLiteral("PanelKopf");
     d.headerHeight = 89;
     d.navigatorInHeader = false;
@@ -43,18 +44,11 @@ TFormNamen::TFormNamen(QWidget *parent) : ListForm(design(), parent)
 {
     setObjectName(QStringLiteral("FormNamen"));
 
-    Field name(QStringLiteral("Name"), 20);
-    name.required = true;
-    name.onValidate = [this](const Field &sender, const QString &value) {
+    ListFields::setUpNamen(*TableNamen, [this](const Field &sender, const QString &value) {
         TableNamenNameValidate(sender, value);
-    };
-    Field telefon(QStringLiteral("Telefon"), 20);
-    telefon.required = true;
-    telefon.editMask = QStringLiteral("99999999999999999999;0;_");
-    TableNamen->addField(name);
-    TableNamen->addField(telefon);
-    TableNamenName = TableNamen->findField(QStringLiteral("Name"));
-    TableNamenTelefon = TableNamen->findField(QStringLiteral("Telefon"));
+    });
+    TableNamenName = TableNamen->findField(ListFields::kName);
+    TableNamenTelefon = TableNamen->findField(ListFields::kTelefon);
 
     TimerStatusAnzeige = progressTimer();
     connect(TimerStatusAnzeige, &QTimer::timeout, this, &TFormNamen::TimerStatusAnzeigeTimer);

@@ -1,5 +1,6 @@
 #include "shell/F_haupt.h"
 
+#include "shell/Accelerators.h"
 #include "shell/Fonts.h"
 #include "shell/WindowFrame.h"
 
@@ -26,6 +27,8 @@ TFormHaupt::TFormHaupt(QWidget *parent) : QWidget(parent, Qt::Window)
     setTabOrder(ButtonSchliessen, ButtonOptionen);
     setTabOrder(ButtonOptionen, ButtonInfo);
     ButtonNamen->setFocus();
+    // Only buttons here: a letter typed without Alt presses the button it marks.
+    Accelerators::install(this, true);
 
     // Set last: every control has its own font, so the window font is never measured and its
     // face is not loaded at start-up.

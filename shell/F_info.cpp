@@ -1,5 +1,6 @@
 #include "shell/F_info.h"
 
+#include "shell/Accelerators.h"
 #include "shell/Fonts.h"
 #include "shell/VersionRecord.h"
 
@@ -53,6 +54,8 @@ TFormAbout::TFormAbout(QWidget *parent, const QString &programFile) : ModalWindo
     ButtonOK->setDefault(true);
     ButtonOK->setFocus();
     connect(ButtonOK, &QPushButton::clicked, this, [this] { done(kResultOk); });
+    // Only a button here: "o" without Alt presses it too.
+    Accelerators::install(this, true);
 
     // Set last: every control has its own font, so the window font is never measured and its
     // face is not loaded at start-up.

@@ -1,14 +1,17 @@
 #include "shell/F_option.h"
 
+#include "shell/Accelerators.h"
 #include "shell/Application.h"
 #include "shell/Fonts.h"
 #include "shell/PortSetting.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 TFormOptionen::TFormOptionen(QWidget *parent) : ModalWindow(parent)
@@ -29,6 +32,8 @@ TFormOptionen::TFormOptionen(QWidget *parent) : ModalWindow(parent)
         m_items[i] = new QRadioButton(QStringLiteral("COM&%1").arg(i + 1), RadioGroupCom);
         m_items[i]->setObjectName(QStringLiteral("RadioGroupComItem%1").arg(i));
         column->addWidget(m_items[i]);
+        m_items[i]->installEventFilter(this);
+        connect(m_items[i], &QRadioButton::toggled, this, &TFormOptionen::updateTabStop);
     }
     m_items[0]->setChecked(true);
 
@@ -45,6 +50,8 @@ TFormOptionen::TFormOptionen(QWidget *parent) : ModalWindow(parent)
 
     setTabOrder(RadioGroupCom, ButtonSchliessen);
     setTabOrder(ButtonSchliessen, ButtonAbbruch);
+    // Only buttons and radio items here: a letter typed without Alt acts as its accelerator.
+    Accelerators::install(this, true);
 
     // Set last: every control has its own font, so the window font is never measured and its
     // face is not loaded at start-up.
@@ -87,6 +94,49 @@ void TFormOptionen::setItemIndex(int index)
     m_items[std::min<std::size_t>(std::size_t(index), m_items.size() - 1)]->setChecked(true);
 }
 
+QRadioButton *TFormOptionen::focusItem() const
+{
+    const int index = itemIndex();
+    return m_items[std::size_t(index < 0 ? 0 : index)];
+}
+
+void TFormOptionen::updateTabStop()
+{
+    // The group is one tab stop, at its checked item; the others still take a mouse click.
+    QRadioButton *stop = focusItem();
+    for (QRadioButton *item : m_items)
+        item->setFocusPolicy(item == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TFormOptionen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return ModalWindow::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const auto found = std::find(m_items.begin(), m_items.end(), watched);
+    if (found == m_items.end() || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return ModalWindow::eventFilter(watched, event);
+    int step = 0;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    default:
+        return ModalWindow::eventFilter(watched, event);
+    }
+    // The arrows go round the group, checking each item they reach.
+    const int count = int(m_items.size());
+    const int next = (int(found - m_items.begin()) + step + count) % count;
+    m_items[std::size_t(next)]->setChecked(true);
+    m_items[std::size_t(next)]->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void TFormOptionen::showEvent(QShowEvent *event)
 {
     // A group box measures its title as soon as it gets one, which loads the font; doing that
@@ -94,8 +144,13 @@ void TFormOptionen::showEvent(QShowEvent *event)
     if (RadioGroupCom->title().isEmpty())
         RadioGroupCom->setTitle(QStringLiteral("&serielle Schnittstelle"));
     // A window restored by the window manager is not being shown anew.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        // The focus goes into the group at its checked item, wherever it was left last time.
+        QWidget *focus = focusWidget();
+        if (!focus || RadioGroupCom->isAncestorOf(focus))
+            focusItem()->setFocus();
+    }
     ModalWindow::showEvent(event);
 }
 

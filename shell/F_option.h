@@ -22,10 +22,15 @@ public:
     // Limited to the items: below 0 selects nothing, above the last selects the last.
     void setItemIndex(int index);
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The item that takes the focus for the group: the checked one, or the first.
+    QRadioButton *focusItem() const;
+    void updateTabStop();
     void FormShow();
     void ButtonSchliessenClick();
 

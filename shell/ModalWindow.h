@@ -26,8 +26,13 @@ protected:
     // The size of the client area, for windows laid out by it.
     void setClientSize(QSize client);
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // The size with the window manager's frame, estimated until the frame is known.
+    QSize outerSize() const;
+
     QSize m_outer;
     bool m_placed = false;
+    bool m_centring = false;
 };

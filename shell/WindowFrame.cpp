@@ -21,8 +21,12 @@ void WindowFrame::centreOnScreen(QWidget *window, QSize outer)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    window->move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
+    const QPoint place(area.x() + (area.width() - outer.width()) / 2,
+                       area.y() + (area.height() - outer.height()) / 2);
+    // A window already placed there is not asked to move again, which the window manager would
+    // see; the first move is always made, as it keeps a dialog from centring itself.
+    if (!window->testAttribute(Qt::WA_Moved) || window->frameGeometry().topLeft() != place)
+        window->move(place);
 }
 
 bool WindowFrame::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DbfFile.h"
+#include "DeletedIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,9 +33,6 @@ QString cutToSize(const QString &value, int size)
     return value.left(units);
 }
 
-constexpr uint32_t kFirstScanBlock = 32;
-constexpr uint32_t kScanBlock = 16384;
-
 } // namespace
 
 struct ListTable::Private
@@ -56,8 +54,7 @@ struct ListTable::Private
 
     // Deleted records are found by a scan of the flags that runs only as far as rows are asked for,
     // so opening does not depend on the size of the table.
-    uint32_t scanned = 0;
-    std::vector<uint32_t> deleted; // sorted record numbers
+    DeletedIndex deleted{file};
     int64_t cachedRecord = -1;
     QByteArray cache;
 
@@ -89,66 +86,32 @@ struct ListTable::Private
                              .arg(QDir::toNativeSeparators(q->filePath())));
     }
 
-    void scanBlock()
-    {
-        const uint32_t count = file.recordCount();
-        if (scanned >= count)
-            return;
-        // Blocks grow from small, so that opening a large table reads no more than a small one.
-        const uint32_t block = std::clamp<uint32_t>(scanned, kFirstScanBlock, kScanBlock);
-        const uint32_t n = std::min(block, count - scanned);
-        QByteArray flags;
-        if (!file.readFlags(scanned, n, flags)) {
-            // The file shrank behind our back: rows past this point cannot be read.
-            scanned = count;
-            return;
-        }
-        for (uint32_t i = 0; i < n; ++i) {
-            if (flags[i] == DbfFile::kDeleted)
-                deleted.push_back(scanned + i);
-        }
-        scanned += n;
-    }
-
-    // True when stored row s exists; scans no further than needed.
-    bool hasStoredRow(int s)
-    {
-        if (s < 0)
-            return false;
-        while (scanned - deleted.size() <= uint32_t(s) && scanned < file.recordCount())
-            scanBlock();
-        return scanned - deleted.size() > uint32_t(s);
-    }
-
-    int storedRows()
-    {
-        while (scanned < file.recordCount())
-            scanBlock();
-        return int(scanned - deleted.size());
-    }
-
-    // The record holding stored row s: the least r with r = s + (deleted records up to r).
-    uint32_t recordOf(int s)
-    {
-        uint32_t record = uint32_t(s);
-        for (;;) {
-            const auto before = uint32_t(std::upper_bound(deleted.begin(), deleted.end(), record) -
-                                         deleted.begin());
-            if (uint32_t(s) + before == record)
-                return record;
-            record = uint32_t(s) + before;
-        }
-    }
-
     int rowCount()
     {
         if (!isOpen())
             return 0;
-        return storedRows() + (pendingRow >= 0 ? 1 : 0);
+        return deleted.rowCount() + (pendingRow >= 0 ? 1 : 0);
     }
 
     int storedRowOf(int row) const { return pendingRow >= 0 && row > pendingRow ? row - 1 : row; }
     int displayRowOf(int s) const { return pendingRow >= 0 && s >= pendingRow ? s + 1 : s; }
+
+    // True when display row `row` exists; scans no further than needed.
+    bool hasRow(int row)
+    {
+        if (!isOpen() || row < 0)
+            return false;
+        return row == pendingRow || deleted.hasRow(storedRowOf(row));
+    }
+
+    // The existing row nearest to `row`; -1 when the table is empty.
+    int clampRow(int row)
+    {
+        row = std::max(row, 0);
+        if (hasRow(row))
+            return row;
+        return rowCount() - 1;
+    }
 
     bool isBufferRow(int row) const
     {
@@ -158,9 +121,9 @@ struct ListTable::Private
 
     const QByteArray *storedRecord(int s)
     {
-        if (!hasStoredRow(s))
+        if (!deleted.hasRow(s))
             return nullptr;
-        const uint32_t record = recordOf(s);
+        const uint32_t record = deleted.recordOf(s);
         if (cachedRecord != int64_t(record)) {
             cachedRecord = -1;
             if (!file.readRecord(record, cache))
@@ -269,12 +232,9 @@ struct ListTable::Private
 
     void appendRecord(const QByteArray &record)
     {
-        const bool scannedAll = scanned == file.recordCount();
         file.appendRecord(record);
         cachedRecord = -1;
-        // The new record is active: a complete scan stays complete without reading it back.
-        if (scannedAll)
-            ++scanned;
+        deleted.recordAppended();
     }
 
     QByteArray blankRecord() const
@@ -294,13 +254,12 @@ struct ListTable::Private
             file.close();
             throwMessage(DbfFile::openFailure(q->filePath(), QString::fromUtf8(fault.what())));
         }
-        scanned = 0;
         deleted.clear();
         cachedRecord = -1;
         pendingRow = -1;
         modified = false;
         state = State::Browse;
-        current = hasStoredRow(0) ? 0 : -1;
+        current = deleted.hasRow(0) ? 0 : -1;
         atEnd = current < 0;
         emit q->rowsReset();
         emit q->stateChanged(state);
@@ -344,15 +303,20 @@ struct ListTable::Private
         emit q->stateChanged(state);
     }
 
-    void moveTo(int row)
+    // Leaves the current row and gives where display row `row` is afterwards: a new row leaves
+    // its place whether it is stored (at the end of the file) or dropped, so the rows behind it
+    // move up by one.
+    int leaveRow(int row)
     {
         const int pending = pendingRow;
         checkBrowseMode();
-        if (pending >= 0 && row > pending)
-            --row;
-        const int count = rowCount();
-        row = count == 0 ? -1 : std::clamp(row, 0, count - 1);
-        atEnd = count == 0;
+        return pending >= 0 && row > pending ? row - 1 : row;
+    }
+
+    void moveTo(int row)
+    {
+        row = clampRow(leaveRow(row));
+        atEnd = row < 0;
         if (row != current) {
             current = row;
             emit q->currentRowChanged(row);
@@ -471,7 +435,6 @@ void ListTable::close()
     d->modified = false;
     d->buffer.clear();
     d->bufferCalc.clear();
-    d->scanned = 0;
     d->deleted.clear();
     d->cachedRecord = -1;
     d->current = -1;
@@ -501,10 +464,39 @@ int ListTable::currentRow() const
     return d->current;
 }
 
+bool ListTable::hasRow(int row) const
+{
+    return d->hasRow(row);
+}
+
+int ListTable::estimatedRowCount() const
+{
+    if (!isOpen())
+        return 0;
+    return d->deleted.estimatedRowCount() + (d->pendingRow >= 0 ? 1 : 0);
+}
+
+bool ListTable::isRowCountKnown() const
+{
+    return !isOpen() || d->deleted.isComplete();
+}
+
+bool ListTable::scanAhead()
+{
+    return isOpen() && d->deleted.scanMore();
+}
+
 void ListTable::setCurrentRow(int row)
 {
     // Staying on the row keeps a pending edit; only leaving it stores or drops the edit.
     if (!isOpen() || row == d->current)
+        return;
+    d->moveTo(row);
+}
+
+void ListTable::moveTo(int row)
+{
+    if (!isOpen())
         return;
     d->moveTo(row);
 }
@@ -521,7 +513,7 @@ void ListTable::next()
     if (!isOpen())
         return;
     d->checkBrowseMode();
-    if (d->current + 1 < d->rowCount()) {
+    if (d->hasRow(d->current + 1)) {
         ++d->current;
         d->atEnd = false;
         emit currentRowChanged(d->current);
@@ -535,7 +527,7 @@ void ListTable::prior()
     if (!isOpen())
         return;
     d->checkBrowseMode();
-    d->atEnd = d->rowCount() == 0;
+    d->atEnd = !d->hasRow(0);
     if (d->current > 0) {
         --d->current;
         emit currentRowChanged(d->current);
@@ -551,13 +543,13 @@ void ListTable::last()
 
 bool ListTable::eof() const
 {
-    return !isOpen() || d->atEnd || d->rowCount() == 0;
+    return !isOpen() || d->atEnd || !d->hasRow(0);
 }
 
 QString ListTable::value(int row, int fieldIndex) const
 {
-    if (!isOpen() || fieldIndex < 0 || fieldIndex >= fieldCount() || row < 0 ||
-        row >= d->rowCount())
+    // Rows past the end read as empty; nothing here counts the rows, which would scan the file.
+    if (!isOpen() || fieldIndex < 0 || fieldIndex >= fieldCount() || row < 0)
         return {};
     const QByteArray *record = nullptr;
     std::vector<QString> calc;
@@ -582,6 +574,16 @@ QString ListTable::value(const QString &fieldName) const
     return value(d->current, index);
 }
 
+bool ListTable::isModified() const
+{
+    return (d->state == State::Edit || d->state == State::Insert) && d->modified;
+}
+
+void ListTable::checkBrowseMode()
+{
+    d->checkBrowseMode();
+}
+
 void ListTable::edit()
 {
     d->requireOpen();
@@ -598,7 +600,7 @@ void ListTable::edit()
         throwMessage(QStringLiteral("Der Datensatz kann nicht gelesen werden: die Tabelle \"%1\" "
                                     "ist kürzer geworden.")
                          .arg(QDir::toNativeSeparators(filePath())));
-    d->editRecord = d->recordOf(s);
+    d->editRecord = d->deleted.recordOf(s);
     d->buffer = *record;
     d->bufferCalc.assign(d->fields.size(), QString());
     d->modified = false;
@@ -610,12 +612,9 @@ void ListTable::insert()
 {
     d->requireOpen();
     d->requireWritable();
-    const int pending = d->pendingRow;
-    int row = d->current;
-    d->checkBrowseMode();
-    if (pending >= 0 && row > pending)
-        --row;
-    row = std::clamp(row, 0, d->rowCount());
+    int row = std::max(d->leaveRow(d->current), 0);
+    if (!d->hasRow(row))
+        row = d->rowCount(); // an empty table, or a dropped new row that was the last
     d->startNew(row);
 }
 
@@ -624,7 +623,7 @@ void ListTable::append()
     d->requireOpen();
     d->requireWritable();
     d->checkBrowseMode();
-    d->startNew(d->storedRows());
+    d->startNew(d->deleted.rowCount());
 }
 
 void ListTable::setValue(int fieldIndex, const QString &value)
@@ -670,7 +669,7 @@ void ListTable::post()
     d->pendingRow = -1;
     d->state = State::Browse;
     d->modified = false;
-    const int to = d->storedRows() - 1;
+    const int to = d->deleted.rowCount() - 1;
     if (from != to) {
         emit rowRemoved(from);
         emit rowInserted(to);
@@ -695,10 +694,11 @@ void ListTable::cancel()
         d->pendingRow = -1;
         d->state = State::Browse;
         d->modified = false;
+        // The row that was current before the insert is back at the new row's place (the one
+        // before it when the new row was the last).
+        d->current = d->clampRow(row);
+        d->atEnd = d->current < 0;
         emit rowRemoved(row);
-        const int count = d->rowCount();
-        d->current = count == 0 ? -1 : std::min(row, count - 1);
-        d->atEnd = count == 0;
         emit currentRowChanged(d->current);
         emit stateChanged(d->state);
     }
@@ -716,16 +716,15 @@ void ListTable::deleteCurrent()
     if (d->current < 0)
         return;
     const int row = d->current;
-    if (!d->hasStoredRow(row))
+    if (!d->deleted.hasRow(row))
         return;
-    const uint32_t record = d->recordOf(row);
+    const uint32_t record = d->deleted.recordOf(row);
     d->file.setDeleted(record, true);
-    d->deleted.insert(std::upper_bound(d->deleted.begin(), d->deleted.end(), record), record);
+    d->deleted.recordDeleted(record);
     d->cachedRecord = -1;
+    d->current = d->clampRow(row);
+    d->atEnd = d->current < 0;
     emit rowRemoved(row);
-    const int count = d->rowCount();
-    d->current = count == 0 ? -1 : std::min(row, count - 1);
-    d->atEnd = count == 0;
     emit currentRowChanged(d->current);
 }
 
@@ -741,8 +740,7 @@ void ListTable::refresh()
         close();
         throw;
     }
-    const int count = d->rowCount();
-    const int target = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+    const int target = d->clampRow(row);
     if (target != d->current) {
         d->current = target;
         emit currentRowChanged(target);
@@ -759,7 +757,7 @@ void ListTable::appendValues(const QStringList &values)
     for (int i = 0; i < n; ++i)
         d->assign(record, calc, i, values[i]);
     d->appendRecord(record);
-    const int row = d->displayRowOf(d->storedRows() - 1);
+    const int row = d->displayRowOf(d->deleted.rowCount() - 1);
     emit rowInserted(row);
     // A row the user is editing stays the current row: a download must not store or drop it.
     if (d->state == State::Browse) {
@@ -801,14 +799,15 @@ void ListTable::appendRows(const QList<QStringList> &rows)
             d->assign(record, calc, i, values[i]);
         records.append(record);
     }
-    const int first = d->storedRows();
+    const int first = d->deleted.rowCount();
     d->file.appendRecords(records);
     d->cachedRecord = -1;
-    d->scanned = d->file.recordCount(); // every record was scanned before; the new ones are active
-    for (int s = first; s < d->storedRows(); ++s)
+    d->deleted.clear(); // rescanned on demand; the flags scan is cheap next to the append
+    const int stored = d->deleted.rowCount();
+    for (int s = first; s < stored; ++s)
         emit rowInserted(d->displayRowOf(s));
     if (d->state == State::Browse) {
-        d->current = d->displayRowOf(d->storedRows() - 1);
+        d->current = d->displayRowOf(stored - 1);
         d->atEnd = false;
         emit currentRowChanged(d->current);
     }

@@ -63,10 +63,23 @@ public:
     bool isOpen() const;
     State state() const;
 
-    // Rows are the records not marked deleted, in file order, counted from 0.
+    // Rows are the records not marked deleted, in file order, counted from 0. Deleted records
+    // are found by scanning the file's deletion flags, only as far as rows are asked for: counting
+    // all rows scans the whole file, asking for one scans up to it.
     int rowCount() const;
-    int currentRow() const; // -1 when the table is empty or closed
-    void setCurrentRow(int row);
+    bool hasRow(int row) const;
+    // The rows the file's header counts, less the deleted records found so far: at least
+    // rowCount(), and equal to it once isRowCountKnown(). Costs nothing to ask.
+    int estimatedRowCount() const;
+    bool isRowCountKnown() const;
+    // Scans one more block of deletion flags; false once the row count is known.
+    bool scanAhead();
+
+    int currentRow() const;      // -1 when the table is empty or closed
+    void setCurrentRow(int row); // staying on the current row keeps its pending edit
+    // Leaves the current row (see checkBrowseMode) and goes to display row `row` as counted
+    // before leaving it, clamped to the rows there are.
+    void moveTo(int row);
     void first();
     void next();
     void prior();
@@ -82,14 +95,17 @@ public:
     // is counted by rowCount() at its place and is the current row; cancel() removes it again.
     // A posted new row is stored at the end of the file (dBase keeps no order but file order) and
     // stays the current row there.
-    void edit();                                         // Browse -> Edit on the current row
-    void insert();                                       // new empty row before the current one
-    void append();                                       // new empty row at the end
+    bool isModified() const; // a value of the row being edited or inserted was written
+    void edit();             // Browse -> Edit on the current row
+    void insert();           // new empty row before the current one
+    void append();           // new empty row at the end
     void setValue(int fieldIndex, const QString &value); // cut, read-only check, validation
     void post();                                         // required check, then store
     void cancel();                                       // drop the row buffer
-    void deleteCurrent();                                // mark the current record deleted
-    void refresh();                                      // re-read the file
+    // Before the current row is left: a changed row is stored, an untouched one dropped.
+    void checkBrowseMode();
+    void deleteCurrent(); // mark the current record deleted
+    void refresh();       // re-read the file
 
     // Stores one row at the end from values in field order (calculated fields included), through
     // the field rules but without the required check; it becomes the current row.

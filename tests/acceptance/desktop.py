@@ -67,6 +67,11 @@ class Desktop:
             run(["xdotool", "key", "--clearmodifiers", k], env=self.env)
             time.sleep(0.15)
 
+    def key_fast(self, delay_ms, *keys):
+        """Presses keys in one go, delay_ms apart, as a fast typist does."""
+        run(["xdotool", "key", "--clearmodifiers", "--delay", str(delay_ms), *keys], env=self.env)
+        time.sleep(0.15)
+
     def type(self, text):
         run(["xdotool", "type", "--delay", "40", text], env=self.env)
         time.sleep(0.2)
@@ -109,6 +114,14 @@ class Desktop:
             left, right, top, bottom = [int(v) for v in out.split("=")[1].split(",")]
         x, y, width, height = self.geometry(window)
         return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def screen_size(self):
+        out = self.x(["xdpyinfo"])
+        for line in out.splitlines():
+            if "dimensions:" in line:
+                width, height = line.split()[1].split("x")
+                return int(width), int(height)
+        return None
 
     def outer_size(self, window):
         return self.outer_geometry(window)[2:]

@@ -202,6 +202,51 @@ class MainMenuTest(VelkaroCase):
         self.end(proc)
 
 
+class ModalWindowTest(VelkaroCase):
+    def test_modal_windows_open_centred_with_their_frame(self):
+        proc, _ = self.start_main()
+        screen_width, screen_height = self.desktop.screen_size()
+        for key, title, closer in (("alt+i", ABOUT, "Return"), ("alt+o", OPTIONS, "alt+a")):
+            with self.subTest(window=title):
+                window = self.open_with(key, title)
+
+                def centred():
+                    x, y, width, height = self.desktop.outer_geometry(window)
+                    return (x, y) == ((screen_width - width) // 2, (screen_height - height) // 2)
+
+                self.assertTrue(wait_until(centred, 5), self.desktop.outer_geometry(window))
+                self.close_with(closer, title)
+                self.assertTrue(self.desktop.wait_active(MAIN))
+        self.end(proc)
+
+    def test_accelerator_then_enter_typed_fast(self):
+        proc, _ = self.start_main()
+        ini = self.prog.file("Velkaro.INI")
+        for delay, item in ((0, "3"), (20, "1"), (60, "4")):
+            with self.subTest(delay=delay):
+                self.open_with("alt+o", OPTIONS)
+                self.desktop.key_fast(delay, "alt+" + item, "Return")
+                self.assertTrue(self.desktop.wait_gone(OPTIONS), "Enter did not close the dialog")
+                with open(ini, "rb") as f:
+                    self.assertEqual(f.read(), b"[Optionen]\r\ncom=" + item.encode() + b"\r\n")
+                self.assertTrue(self.desktop.wait_active(MAIN))
+        self.end(proc)
+
+    def test_plain_letters_press_buttons(self):
+        proc, _ = self.start_main()
+        self.open_with("o", OPTIONS)
+        self.desktop.key("2", "o")
+        self.assertTrue(self.desktop.wait_gone(OPTIONS))
+        with open(self.prog.file("Velkaro.INI"), "rb") as f:
+            self.assertEqual(f.read(), b"[Optionen]\r\ncom=2\r\n")
+        self.assertTrue(self.desktop.wait_active(MAIN))
+        self.open_with("i", ABOUT)
+        self.close_with("o", ABOUT)
+        self.assertTrue(self.desktop.wait_active(MAIN))
+        self.desktop.key("s")
+        self.assertEqual(proc.wait(10), 0)
+
+
 class SingleInstanceTest(VelkaroCase):
     def second_start(self):
         began = time.monotonic()

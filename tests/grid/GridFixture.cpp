@@ -1,6 +1,6 @@
 #include "GridFixture.h"
 
-#include "storage/NameRule.h"
+#include "storage/ListFields.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,39 +14,19 @@
 
 GridFixture::GridFixture(Kind kind, const QList<QStringList> &rows)
 {
-    m_table = std::make_unique<ListTable>(kind == Kind::Namen ? QStringLiteral("namen")
-                                                              : QStringLiteral("Konfig"));
     if (kind == Kind::Namen) {
-        Field name(QStringLiteral("Name"), 20);
-        name.required = true;
-        name.onValidate = &NameRule::validate;
-        Field telefon(QStringLiteral("Telefon"), 20);
-        telefon.required = true;
-        telefon.editMask = QStringLiteral("99999999999999999999;0;_");
-        m_table->addField(name);
-        m_table->addField(telefon);
+        m_table = std::make_unique<ListTable>(ListFields::kNamenTable);
+        ListFields::setUpNamen(*m_table);
     } else {
-        Field aktion(QStringLiteral("Aktion"), 30, Field::Kind::Calculated);
-        aktion.displayLabel = QStringLiteral("Funktion");
-        aktion.displayWidth = 30;
-        Field name(QStringLiteral("Name"), 20);
-        name.displayLabel = QStringLiteral("Funktion");
-        name.readOnly = true;
-        name.visible = false;
-        name.onValidate = &NameRule::validate;
-        Field telefon(QStringLiteral("Telefon"), 20);
-        telefon.displayLabel = QStringLiteral("Wert");
-        m_table->addField(aktion);
-        m_table->addField(name);
-        m_table->addField(telefon);
-        m_table->setCalcFieldsHandler([](ListTable::CalcRow &row) {
-            row.setValue(QStringLiteral("Aktion"),
-                         QStringLiteral("Taste ") + row.value(QStringLiteral("Name")));
+        m_table = std::make_unique<ListTable>(ListFields::kKonfigTable);
+        // A stand-in for the setting catalogue that shows plainly which key a row holds.
+        ListFields::setUpKonfig(*m_table, [](ListTable::CalcRow &row) {
+            ListFields::describeKey(row, [](const QString &key) { return "Taste " + key; });
         });
     }
     m_table->setDirectory(m_dir.path() + QLatin1Char('/'));
     m_table->openOrCreate();
-    const int key = m_table->fieldIndex(QStringLiteral("Name"));
+    const int key = m_table->fieldIndex(ListFields::kName);
     m_table->field(key).readOnly = false;
     for (const QStringList &row : rows)
         m_table->appendValues(kind == Kind::Namen ? row : QStringList{QString()} + row);

@@ -5,8 +5,10 @@
 #include "controls/MaskEdit.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +25,28 @@ const QList<QStringList> kThree = {{QStringLiteral("Anna"), QStringLiteral("0301
 QString cellText(DBGrid *grid, int row, int column)
 {
     return grid->model()->index(row, column).data().toString();
+}
+
+QList<QStringList> manyRows(int count)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({QStringLiteral("N%1").arg(i), QStringLiteral("1")});
+    return rows;
+}
+
+// The current row whole inside the grid.
+bool currentRowInView(DBGrid *grid)
+{
+    const QRect row = grid->visualRect(grid->currentIndex());
+    return grid->viewport()->rect().contains(QRect(0, row.top(), 1, row.height()));
+}
+
+// No row cut at the grid's top.
+bool topRowWhole(DBGrid *grid)
+{
+    const int top = grid->rowAt(0);
+    return top >= 0 && grid->rowViewportPosition(top) == 0;
 }
 
 } // namespace
@@ -55,8 +79,14 @@ private slots:
     void calculatedAndReadOnlyNotEditable();
     void mouseClickOnOtherRowStores();
     void appendedRowsAreFollowed();
+    void scrollsByWholeRows_data();
+    void scrollsByWholeRows();
+    void currentRowStaysInViewOnResize();
     void rowIndicatorShowsState();
     void typingIntoEmptyGridAddsRow();
+    void leavingUntouchedInsertedRow_data();
+    void leavingUntouchedInsertedRow();
+    void rowCountFollowsTheScan();
 };
 
 void DBGridTest::modelFollowsTableOperations()
@@ -331,6 +361,10 @@ void DBGridTest::ctrlDeleteAsks()
     QCOMPARE(f.fileFlags(), flags);
     QCOMPARE(f.grid()->model()->rowCount(), yes ? 2 : 3);
     QCOMPARE(cellText(f.grid(), 1, 0), yes ? QStringLiteral("Clara") : QStringLiteral("Bernd"));
+    // The cursor stays at the place of the deleted row, on the row that took it.
+    QCoreApplication::processEvents();
+    QCOMPARE(f.table()->currentRow(), 1);
+    QCOMPARE(f.grid()->currentIndex().row(), 1);
 }
 
 void DBGridTest::maskedTelefon_data()
@@ -449,6 +483,57 @@ void DBGridTest::appendedRowsAreFollowed()
     QVERIFY(viewport.intersects(f.grid()->visualRect(f.grid()->currentIndex())));
 }
 
+void DBGridTest::scrollsByWholeRows_data()
+{
+    QTest::addColumn<int>("pageDowns");
+    QTest::addColumn<bool>("toEnd");
+    QTest::addColumn<int>("rowsUp");
+
+    QTest::newRow("one PageDown") << 1 << false << 0;
+    QTest::newRow("PageDown to the last row") << 10 << false << 0;
+    QTest::newRow("Ctrl+End") << 0 << true << 0;
+    QTest::newRow("Ctrl+End, then up past the top row") << 0 << true << 20;
+}
+
+void DBGridTest::scrollsByWholeRows()
+{
+    QFETCH(int, pageDowns);
+    QFETCH(bool, toEnd);
+    QFETCH(int, rowsUp);
+    GridFixture f(Kind::Namen, manyRows(60));
+    QVERIFY(f.show());
+    // A height that leaves part of a row over, whatever the row height.
+    f.window()->resize(400, 400 + f.grid()->rowHeight(0) / 2);
+    QTRY_COMPARE(f.window()->height(), 400 + f.grid()->rowHeight(0) / 2);
+    for (int i = 0; i < pageDowns; ++i)
+        GridFixture::key(Qt::Key_PageDown);
+    if (toEnd)
+        GridFixture::key(Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < rowsUp; ++i)
+        GridFixture::key(Qt::Key_Up);
+    QVERIFY(currentRowInView(f.grid()));
+    QVERIFY(topRowWhole(f.grid()));
+}
+
+void DBGridTest::currentRowStaysInViewOnResize()
+{
+    GridFixture f(Kind::Namen, manyRows(60));
+    QVERIFY(f.show());
+    GridFixture::key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(f.grid()->currentIndex().row(), 59);
+    for (const int height : {250, 400, 150, 500}) {
+        f.window()->resize(400, height);
+        QTRY_COMPARE(f.window()->height(), height);
+        QVERIFY2(currentRowInView(f.grid()), qPrintable(QString::number(height)));
+        QVERIFY2(topRowWhole(f.grid()), qPrintable(QString::number(height)));
+    }
+    // A row near the top stays in view as well when the grid grows and shrinks again.
+    GridFixture::key(Qt::Key_Home, Qt::ControlModifier);
+    f.window()->resize(400, 150);
+    QTRY_COMPARE(f.window()->height(), 150);
+    QVERIFY(currentRowInView(f.grid()));
+}
+
 void DBGridTest::rowIndicatorShowsState()
 {
     GridFixture f(Kind::Namen, kThree);
@@ -483,6 +568,144 @@ void DBGridTest::typingIntoEmptyGridAddsRow()
     GridFixture::key(Qt::Key_Return);
     f.navigator()->clickButton(DBNavigator::Button::Post);
     QCOMPARE(f.fileRows(), (QList<QStringList>{{"Anna", "0301"}}));
+}
+
+void DBGridTest::leavingUntouchedInsertedRow_data()
+{
+    // Steps after Insert on B's Name cell: a key, "nav:" and a navigator button, or "click:" and
+    // a cell as row/column while the new row is still shown between A and B.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<QStringList>>("afterTyping");
+    const QList<QStringList> onA = {{"7", "1"}, {"B", "2"}};
+    const QList<QStringList> onATelefon = {{"A", "7"}, {"B", "2"}};
+    const QList<QStringList> onB = {{"A", "1"}, {"7", "2"}};
+    const QList<QStringList> onBTelefon = {{"A", "1"}, {"B", "7"}};
+    QTest::newRow("Tab, Tab") << QStringList{"Tab", "Tab"} << 1 << 0 << onB;
+    QTest::newRow("Tab, Tab, Tab") << QStringList{"Tab", "Tab", "Tab"} << 1 << 1 << onBTelefon;
+    QTest::newRow("Shift+Tab") << QStringList{"Backtab"} << 0 << 1 << onATelefon;
+    QTest::newRow("Tab, Shift+Tab, Shift+Tab")
+        << QStringList{"Tab", "Backtab", "Backtab"} << 0 << 1 << onATelefon;
+    QTest::newRow("Down") << QStringList{"Down"} << 1 << 0 << onB;
+    QTest::newRow("Tab, Down") << QStringList{"Tab", "Down"} << 1 << 1 << onBTelefon;
+    QTest::newRow("Up") << QStringList{"Up"} << 0 << 0 << onA;
+    QTest::newRow("PageDown") << QStringList{"PageDown"} << 1 << 0 << onB;
+    QTest::newRow("Ctrl+Home") << QStringList{"Home"} << 0 << 0 << onA;
+    QTest::newRow("Ctrl+End") << QStringList{"End"} << 1 << 0 << onB;
+    QTest::newRow("Escape") << QStringList{"Escape"} << 1 << 0 << onB;
+    QTest::newRow("Tab, Escape") << QStringList{"Tab", "Escape"} << 1 << 1 << onBTelefon;
+    QTest::newRow("navigator first") << QStringList{"nav:First"} << 0 << 0 << onA;
+    QTest::newRow("navigator prior") << QStringList{"nav:Prior"} << 0 << 0 << onA;
+    QTest::newRow("navigator next") << QStringList{"nav:Next"} << 1 << 0 << onB;
+    QTest::newRow("navigator last") << QStringList{"nav:Last"} << 1 << 0 << onB;
+    QTest::newRow("navigator cancel") << QStringList{"nav:Cancel"} << 1 << 0 << onB;
+    QTest::newRow("navigator refresh") << QStringList{"nav:Refresh"} << 1 << 0 << onB;
+    QTest::newRow("navigator delete") << QStringList{"nav:Delete"} << 1 << 0 << onB;
+    QTest::newRow("click on A") << QStringList{"click:0/1"} << 0 << 1 << onATelefon;
+    QTest::newRow("click on B") << QStringList{"click:2/1"} << 1 << 1 << onBTelefon;
+}
+
+void DBGridTest::leavingUntouchedInsertedRow()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QList<QStringList>, afterTyping);
+    const QList<QStringList> rows = {{"A", "1"}, {"B", "2"}};
+    GridFixture f(Kind::Namen, rows);
+    QVERIFY(f.show());
+    f.table()->setCurrentRow(1);
+    GridFixture::key(Qt::Key_Insert);
+    QCOMPARE(f.grid()->model()->rowCount(), 3);
+    QCOMPARE(f.grid()->currentIndex(), f.grid()->model()->index(1, 0));
+    const QMap<QString, Qt::Key> keys = {{"Tab", Qt::Key_Tab},
+                                         {"Down", Qt::Key_Down},
+                                         {"Up", Qt::Key_Up},
+                                         {"Escape", Qt::Key_Escape},
+                                         {"PageDown", Qt::Key_PageDown}};
+    for (const QString &step : steps) {
+        if (step == QLatin1String("Backtab")) {
+            GridFixture::key(Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (step == QLatin1String("Home") || step == QLatin1String("End")) {
+            GridFixture::key(step == QLatin1String("Home") ? Qt::Key_Home : Qt::Key_End,
+                             Qt::ControlModifier);
+        } else if (step.startsWith(QLatin1String("nav:"))) {
+            bool known = false;
+            const auto button =
+                DBNavigator::Button(QMetaEnum::fromType<DBNavigator::Button>().keyToValue(
+                    step.mid(4).toLatin1().constData(), &known));
+            QVERIFY2(known, qPrintable(step));
+            if (button == DBNavigator::Button::Delete)
+                GridFixture::answerDeleteQuestion(true, nullptr);
+            QTest::mouseClick(f.navigator()->button(button), Qt::LeftButton);
+            // The offscreen platform does not hand activation back after the question box.
+            QApplication::setActiveWindow(f.window());
+        } else if (step.startsWith(QLatin1String("click:"))) {
+            const QStringList cell = step.mid(6).split(u'/');
+            const QRect rect =
+                f.grid()->visualRect(f.grid()->model()->index(cell[0].toInt(), cell[1].toInt()));
+            QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, rect.center());
+        } else {
+            QVERIFY2(keys.contains(step), qPrintable(step));
+            GridFixture::key(keys[step]);
+        }
+        // What the grid posts to itself runs before the user's next key, as in the window.
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(f.dataSource()->state(), State::Browse);
+    QCOMPARE(f.grid()->model()->rowCount(), 2);
+    QCOMPARE(f.table()->currentRow(), row);
+    QCOMPARE(f.grid()->currentIndex(), f.grid()->model()->index(row, column));
+    QCOMPARE(f.fileRows(), rows);
+    // What the user types next goes into the row and column the cursor shows.
+    QTRY_VERIFY(f.grid()->hasFocus());
+    GridFixture::type("7");
+    GridFixture::key(Qt::Key_Return);
+    QTest::mouseClick(f.navigator()->button(DBNavigator::Button::Post), Qt::LeftButton);
+    QCOMPARE(f.fileRows(), afterTyping);
+    QVERIFY(RecordingApplication::messages().isEmpty());
+}
+
+void DBGridTest::rowCountFollowsTheScan()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QStringLiteral("N%1").arg(i), QString::number(i)});
+    GridFixture f(Kind::Namen, rows);
+    // The last thousand rows are deleted: only a scan of the whole file finds that out.
+    for (int i = 0; i < 1000; ++i) {
+        f.table()->setCurrentRow(2000);
+        f.table()->deleteCurrent();
+    }
+    auto *model = f.grid()->listModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(f.show());
+
+    // Reopened, the grid shows its first rows at once and drops the excess as the scan goes on.
+    f.table()->close();
+    f.table()->openOrCreate();
+    QCOMPARE(model->rowCount(), 3000);
+    QCOMPARE(cellText(f.grid(), 0, 0), QStringLiteral("N0"));
+    QCOMPARE(cellText(f.grid(), 1999, 0), QStringLiteral("N1999"));
+    QCOMPARE(cellText(f.grid(), 2000, 0), QString());
+    QTRY_COMPARE(model->rowCount(), 2000);
+    QCOMPARE(f.table()->rowCount(), 2000);
+
+    // Going to the last row before the scan is through lands on the last row there is.
+    f.table()->close();
+    f.table()->openOrCreate();
+    QCOMPARE(model->rowCount(), 3000);
+    GridFixture::key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(model->rowCount(), 2000);
+    QCOMPARE(f.table()->currentRow(), 1999);
+    QCOMPARE(f.grid()->currentIndex().row(), 1999);
+    QCOMPARE(f.grid()->currentIndex().data().toString(), QStringLiteral("N1999"));
+    GridFixture::key(Qt::Key_Down); // appends after the last row, not after a row that is gone
+    QCOMPARE(f.dataSource()->state(), State::Insert);
+    QCOMPARE(f.table()->currentRow(), 2000);
+    QCOMPARE(model->rowCount(), 2001);
+    QVERIFY(RecordingApplication::messages().isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -1,6 +1,8 @@
 #include "GridFixture.h"
 #include "RecordingApplication.h"
 
+#include "storage/ListFields.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -189,9 +191,8 @@ void DBNavigatorTest::refreshRereadsFile()
     QVERIFY(f.show());
     {
         // Another writer adds a row to the same file.
-        ListTable other(QStringLiteral("namen"));
-        other.addField(Field(QStringLiteral("Name"), 20));
-        other.addField(Field(QStringLiteral("Telefon"), 20));
+        ListTable other(ListFields::kNamenTable);
+        ListFields::setUpNamen(other);
         other.setDirectory(f.table()->directory());
         other.openOrCreate();
         other.appendValues({QStringLiteral("Dora"), QStringLiteral("0304")});

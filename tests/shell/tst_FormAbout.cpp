@@ -247,6 +247,10 @@ void TestFormAbout::keys_data()
     QTest::newRow("Escape closes nothing") << "Escape" << false;
     QTest::newRow("Enter") << "Return" << true;
     QTest::newRow("Alt+O") << "Alt+O" << true;
+    QTest::newRow("o without Alt") << "O" << true;
+    QTest::newRow("O with Shift") << "Shift+O" << true;
+    QTest::newRow("Ctrl+O closes nothing") << "Ctrl+O" << false;
+    QTest::newRow("a letter of no button closes nothing") << "X" << false;
 }
 
 void TestFormAbout::keys()
@@ -256,7 +260,10 @@ void TestFormAbout::keys()
     TFormAbout about;
     bool stillOpen = false;
     ModalDriver driver([&](QWidget *modal) {
-        pressKeys(modal, keys);
+        // Looked at straight after the key: it must have acted already, not 100 ms later.
+        const QKeyCombination key = QKeySequence::fromString(keys)[0];
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, key.key(),
+                        key.keyboardModifiers());
         stillOpen = modal->isVisible();
         if (stillOpen)
             static_cast<QDialog *>(modal)->done(9);

@@ -1,9 +1,11 @@
+#include "KeyScript.h"
 #include "ModalDriver.h"
 #include "shell/Application.h"
 #include "shell/F_haupt.h"
 
 #include <QDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -20,7 +22,12 @@ private slots:
     void tabOrder();
     void accelerators_data();
     void accelerators();
+    void keyAfterAcceleratorReachesTheWindow_data();
+    void keyAfterAcceleratorReachesTheWindow();
+    void lettersWithoutAButtonDoNothing_data();
+    void lettersWithoutAButtonDoNothing();
     void sameWindowOnEveryPress();
+    void closeEndsTheMenu_data();
     void closeEndsTheMenu();
     void enlargingMovesNothing();
 
@@ -115,17 +122,27 @@ void TestFormHaupt::tabOrder()
 void TestFormHaupt::accelerators_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("Alt+N") << int(Qt::Key_N) << "FormNamen";
-    QTest::newRow("Alt+K") << int(Qt::Key_K) << "FormZiele";
-    QTest::newRow("Alt+I") << int(Qt::Key_I) << "FormAbout";
-    QTest::newRow("Alt+O") << int(Qt::Key_O) << "FormOptionen";
+    const int alt = Qt::AltModifier;
+    const int none = Qt::NoModifier;
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << alt << "FormNamen";
+    QTest::newRow("Alt+K") << int(Qt::Key_K) << alt << "FormZiele";
+    QTest::newRow("Alt+I") << int(Qt::Key_I) << alt << "FormAbout";
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << alt << "FormOptionen";
+    // Buttons take no characters: the letter alone is the accelerator too.
+    QTest::newRow("n") << int(Qt::Key_N) << none << "FormNamen";
+    QTest::newRow("k") << int(Qt::Key_K) << none << "FormZiele";
+    QTest::newRow("i") << int(Qt::Key_I) << none << "FormAbout";
+    QTest::newRow("o") << int(Qt::Key_O) << none << "FormOptionen";
+    QTest::newRow("Shift+O") << int(Qt::Key_O) << int(Qt::ShiftModifier) << "FormOptionen";
 }
 
 void TestFormHaupt::accelerators()
 {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, window);
     QString opened;
     ModalDriver driver([&](QWidget *modal) {
@@ -133,10 +150,63 @@ void TestFormHaupt::accelerators()
         static_cast<QDialog *>(modal)->done(7);
     });
     driver.arm();
-    QTest::keyClick(m_main.get(), Qt::Key(key), Qt::AltModifier);
-    QTRY_VERIFY(driver.acted());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // The window ran its modal showing within the key press, not after a click animation.
+    QVERIFY(driver.acted());
     QCOMPARE(opened, window);
     QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_main->isVisible());
+}
+
+void TestFormHaupt::keyAfterAcceleratorReachesTheWindow_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("gap");
+
+    for (const int gap : {0, 20, 60}) {
+        QTest::addRow("Alt+O, Escape %d ms later", gap) << "Alt+O,Escape" << gap;
+        QTest::addRow("o, Escape %d ms later", gap) << "O,Escape" << gap;
+    }
+}
+
+void TestFormHaupt::keyAfterAcceleratorReachesTheWindow()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, gap);
+    QSignalSpy optionen(m_optionen, &QDialog::finished);
+    QSignalSpy namen(m_namen, &QDialog::finished);
+    // Acts on nothing; it only closes a window that the keys left open, so that a failure ends.
+    ModalDriver guard([](QWidget *) {});
+    guard.arm();
+    // The second key, typed before a click animation would have ended, closes the window that
+    // the first one opened; Enter or Escape on the menu itself would open or close nothing.
+    typeFast(keys, gap);
+    QTRY_COMPARE(optionen.count(), 1);
+    QCOMPARE(optionen.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QTest::qWait(200);
+    QCOMPARE(optionen.count(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(namen.count(), 0);
+}
+
+void TestFormHaupt::lettersWithoutAButtonDoNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("x") << int(Qt::Key_X) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier);
+}
+
+void TestFormHaupt::lettersWithoutAButtonDoNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ModalDriver driver([](QWidget *modal) { static_cast<QDialog *>(modal)->done(7); });
+    driver.arm();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::qWait(200);
+    QVERIFY(!driver.acted());
     QVERIFY(m_main->isVisible());
 }
 
@@ -159,10 +229,19 @@ void TestFormHaupt::sameWindowOnEveryPress()
     QCOMPARE(shown, (QList<QWidget *>{m_namen, m_namen}));
 }
 
+void TestFormHaupt::closeEndsTheMenu_data()
+{
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Alt+S") << int(Qt::AltModifier);
+    QTest::newRow("s") << int(Qt::NoModifier);
+}
+
 void TestFormHaupt::closeEndsTheMenu()
 {
-    QTest::keyClick(m_main.get(), Qt::Key_S, Qt::AltModifier);
-    QTRY_VERIFY(!m_main->isVisible());
+    QFETCH(int, modifiers);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!m_main->isVisible());
 }
 
 void TestFormHaupt::enlargingMovesNothing()

@@ -25,6 +25,11 @@ private slots:
     void layout();
     void showAndClose_data();
     void showAndClose();
+    void acceleratorThenEnter_data();
+    void acceleratorThenEnter();
+    void groupFocus_data();
+    void groupFocus();
+    void focusFollowsTheStoredNumberOnEveryShowing();
     void abandonedChoiceIsNotShownAgain();
     void failedWriteIsShownAndTheDialogCloses();
 
@@ -34,9 +39,14 @@ private:
         bool acted = false;
         int shownIndex = -2;
         bool closedEarly = false;
+        // Where the focus was and what was selected just before the last key.
+        QString focusBeforeLast;
+        int indexBeforeLast = -2;
     };
-    // Opens the dialog from the main menu with Alt+O and presses the keys inside it.
-    Showing open(const QString &keys);
+    // Opens the dialog from the main menu with Alt+O and presses the keys inside it; with a gap,
+    // types them that fast instead, whatever each key is still doing.
+    Showing open(const QString &keys, int gap = -1);
+    void store(const QByteArray &content);
     QString iniPath() const { return m_dir.filePath(QStringLiteral("Velkaro.INI")); }
     QByteArray iniContent() const;
 
@@ -74,16 +84,33 @@ QByteArray TestFormOptionen::iniContent() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
 }
 
-TestFormOptionen::Showing TestFormOptionen::open(const QString &keys)
+void TestFormOptionen::store(const QByteArray &content)
+{
+    QFile file(iniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+TestFormOptionen::Showing TestFormOptionen::open(const QString &keys, int gap)
 {
     Showing showing;
     ModalDriver driver([&](QWidget *modal) {
-        showing.shownIndex = static_cast<TFormOptionen *>(modal)->itemIndex();
+        auto *options = static_cast<TFormOptionen *>(modal);
+        showing.shownIndex = options->itemIndex();
+        if (gap >= 0) {
+            typeFast(keys, gap);
+            return;
+        }
         const QStringList steps = keys.split(QLatin1Char(','));
         for (qsizetype i = 0; i < steps.size(); ++i) {
             // Every key but the last must leave the dialog open.
             if (!modal->isVisible())
                 showing.closedEarly = true;
+            if (i + 1 == steps.size()) {
+                showing.focusBeforeLast =
+                    modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
+                showing.indexBeforeLast = options->itemIndex();
+            }
             pressKeys(modal, steps[i]);
         }
     });
@@ -93,7 +120,7 @@ TestFormOptionen::Showing TestFormOptionen::open(const QString &keys)
         return showing;
     driver.arm();
     QTest::keyClick(m_main.get(), Qt::Key_O, Qt::AltModifier);
-    // The key opens the dialog after its click animation; it is closed when exec() returns.
+    // The key runs the dialog's modal showing; typed keys may still be on their way after it.
     showing.acted =
         QTest::qWaitFor([&] { return driver.acted() && !m_options->isVisible(); }, 5000);
     return showing;
@@ -151,6 +178,15 @@ void TestFormOptionen::showAndClose_data()
     QTest::newRow("0x3 selects COM3") << true << com("0x3") << "Alt+A" << 2 << 3 << com("0x3");
     QTest::newRow("$3 selects COM3") << true << com("$3") << "Alt+A" << 2 << 3 << com("$3");
     QTest::newRow("letters select COM2") << true << com("x1") << "Alt+A" << 1 << 3 << com("x1");
+    // Buttons and radio items take no characters: the letter alone is the accelerator too.
+    QTest::newRow("3, plain 1 and o") << true << com("3") << "1,O" << 2 << 1 << com("1");
+    QTest::newRow("3, Shift+O") << true << com("3") << "Shift+O" << 2 << 1 << com("3");
+    QTest::newRow("3, plain 4 and a writes nothing")
+        << true << com("3") << "4,A" << 2 << 3 << com("3");
+    QTest::newRow("3, Ctrl+O presses nothing")
+        << true << com("3") << "Ctrl+O,Alt+A" << 2 << 3 << com("3");
+    QTest::newRow("3, a letter of no control")
+        << true << com("3") << "X,Return" << 2 << 1 << com("3");
     QTest::newRow("other content kept")
         << true << QByteArray("; Anschluss\r\n[Fenster]\r\nx=1\r\n[optionen]\r\nCOM=3\r\n")
         << "Alt+2,Alt+O" << 2 << 1
@@ -179,6 +215,106 @@ void TestFormOptionen::showAndClose()
     QVERIFY(!showing.closedEarly);
     QCOMPARE(m_options->result(), result);
     QCOMPARE(iniContent(), after);
+}
+
+void TestFormOptionen::acceleratorThenEnter_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<QByteArray>("after");
+
+    const auto com = [](const char *value) {
+        return QByteArray("[Optionen]\r\ncom=") + value + "\r\n";
+    };
+    for (const int gap : {0, 20, 60}) {
+        QTest::addRow("3, Alt+1 and Enter %d ms later", gap)
+            << com("3") << "Alt+1,Return" << gap << com("1");
+        QTest::addRow("none selected, Alt+4 and Alt+O %d ms later", gap)
+            << com("0") << "Alt+4,Alt+O" << gap << com("4");
+        QTest::addRow("3, plain 2 and Enter %d ms later", gap)
+            << com("3") << "2,Return" << gap << com("2");
+    }
+}
+
+void TestFormOptionen::acceleratorThenEnter()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, keys);
+    QFETCH(int, gap);
+    QFETCH(QByteArray, after);
+    store(before);
+    const Showing showing = open(keys, gap);
+    QVERIFY(showing.acted);
+    QCOMPARE(m_options->result(), 1);
+    QCOMPARE(iniContent(), after);
+}
+
+void TestFormOptionen::groupFocus_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("index");
+
+    const QString item = QStringLiteral("RadioGroupComItem%1");
+    // Each key list ends in "Alt+A", before which focus and selection are looked at.
+    QTest::newRow("COM3 stored: focus on COM3") << QByteArray("3") << "Alt+A" << item.arg(2) << 2;
+    QTest::newRow("none selected: focus on COM1, unchecked")
+        << QByteArray("0") << "Alt+A" << item.arg(0) << -1;
+    QTest::newRow("Down from COM3 checks COM4")
+        << QByteArray("3") << "Down,Alt+A" << item.arg(3) << 3;
+    QTest::newRow("Up from COM3 checks COM2") << QByteArray("3") << "Up,Alt+A" << item.arg(1) << 1;
+    QTest::newRow("Right and Left as Down and Up")
+        << QByteArray("2") << "Right,Right,Left,Alt+A" << item.arg(2) << 2;
+    QTest::newRow("Down from COM4 goes round to COM1")
+        << QByteArray("4") << "Down,Alt+A" << item.arg(0) << 0;
+    QTest::newRow("Up from COM1 goes round to COM4")
+        << QByteArray("1") << "Up,Alt+A" << item.arg(3) << 3;
+    QTest::newRow("Down with none selected checks COM2")
+        << QByteArray("0") << "Down,Alt+A" << item.arg(1) << 1;
+    QTest::newRow("Tab leaves the group for Ok")
+        << QByteArray("3") << "Tab,Alt+A" << QStringLiteral("ButtonSchliessen") << 2;
+    QTest::newRow("Shift+Tab from Ok comes back to COM3")
+        << QByteArray("3") << "Tab,Shift+Backtab,Alt+A" << item.arg(2) << 2;
+    QTest::newRow("Shift+Tab from Ok, none selected, to COM1")
+        << QByteArray("0") << "Tab,Shift+Backtab,Alt+A" << item.arg(0) << -1;
+    QTest::newRow("Alt+S leads to COM3")
+        << QByteArray("3") << "Tab,Tab,Alt+S,Alt+A" << item.arg(2) << 2;
+    QTest::newRow("plain s leads to COM3") << QByteArray("3") << "Tab,S,Alt+A" << item.arg(2) << 2;
+    QTest::newRow("Alt+1 focuses and checks COM1")
+        << QByteArray("3") << "Alt+1,Alt+A" << item.arg(0) << 0;
+    QTest::newRow("arrows go on from an accelerator's item")
+        << QByteArray("3") << "Alt+1,Down,Alt+A" << item.arg(1) << 1;
+}
+
+void TestFormOptionen::groupFocus()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, keys);
+    QFETCH(QString, focus);
+    QFETCH(int, index);
+    store("[Optionen]\r\ncom=" + stored + "\r\n");
+    // The window keeps its focus between showings; the last one left it somewhere in the group.
+    m_options->findChild<QWidget *>(QStringLiteral("RadioGroupComItem0"))->setFocus();
+    const Showing showing = open(keys);
+    QVERIFY(showing.acted);
+    QCOMPARE(showing.focusBeforeLast, focus);
+    QCOMPARE(showing.indexBeforeLast, index);
+    QCOMPARE(m_options->result(), 3);
+}
+
+void TestFormOptionen::focusFollowsTheStoredNumberOnEveryShowing()
+{
+    store("[Optionen]\r\ncom=3\r\n");
+    m_options->findChild<QWidget *>(QStringLiteral("RadioGroupComItem0"))->setFocus();
+    // Left on COM1 and abandoned; the next showing selects COM3 again, and the focus is there.
+    Showing showing = open(QStringLiteral("Alt+1,Alt+A"));
+    QCOMPARE(showing.focusBeforeLast, QStringLiteral("RadioGroupComItem0"));
+    showing = open(QStringLiteral("Down,Alt+A"));
+    QCOMPARE(showing.shownIndex, 2);
+    QCOMPARE(showing.focusBeforeLast, QStringLiteral("RadioGroupComItem3"));
+    QCOMPARE(showing.indexBeforeLast, 3);
 }
 
 void TestFormOptionen::abandonedChoiceIsNotShownAgain()

@@ -1,6 +1,6 @@
 // Appends rows "N<i>" / "<i>" to <dir>/namen.DBF without end and reports on stdout the number of
 // each row whose append has returned, until it is killed.
-#include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
 
 #include <QStringList>
@@ -10,9 +10,8 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
-    ListTable table(QStringLiteral("namen"));
-    table.addField(Field(QStringLiteral("Name"), 20));
-    table.addField(Field(QStringLiteral("Telefon"), 20));
+    ListTable table(ListFields::kNamenTable);
+    ListFields::setUpNamen(table);
     table.setDirectory(QString::fromLocal8Bit(argv[1]));
     table.openOrCreate();
     for (int i = table.rowCount();; ++i) {

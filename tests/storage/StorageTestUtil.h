@@ -1,8 +1,7 @@
 #pragma once
 
-#include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
-#include "storage/NameRule.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -32,36 +31,16 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// The field objects of the name list table.
-inline void setUpNamen(ListTable &table)
-{
-    Field &name = table.addField(Field(QStringLiteral("Name"), 20));
-    name.required = true;
-    name.onValidate = NameRule::validate;
-    Field &phone = table.addField(Field(QStringLiteral("Telefon"), 20));
-    phone.required = true;
-    phone.editMask = QStringLiteral("99999999999999999999;0;_");
-}
-
-// The field objects of the configuration table, with a small stand-in for the catalogue.
+// The configuration table's fields, with a small stand-in for the setting catalogue; calcCalls
+// counts the calculations.
 inline void setUpKonfig(ListTable &table, int *calcCalls = nullptr)
 {
-    Field &action = table.addField(Field(QStringLiteral("Aktion"), 30, Field::Kind::Calculated));
-    action.displayLabel = QStringLiteral("Funktion");
-    action.displayWidth = 30;
-    Field &key = table.addField(Field(QStringLiteral("Name"), 20));
-    key.displayLabel = QStringLiteral("Funktion");
-    key.readOnly = true;
-    key.visible = false;
-    key.onValidate = NameRule::validate;
-    Field &value = table.addField(Field(QStringLiteral("Telefon"), 20));
-    value.displayLabel = QStringLiteral("Wert");
-    table.setCalcFieldsHandler([calcCalls](ListTable::CalcRow &row) {
+    ListFields::setUpKonfig(table, [calcCalls](ListTable::CalcRow &row) {
         if (calcCalls)
             ++*calcCalls;
-        const QString key = row.value(QStringLiteral("Name"));
-        row.setValue(QStringLiteral("Aktion"),
-                     key == QLatin1String("MSNNBA") ? QStringLiteral("Rufnummer für MSN 1") : key);
+        ListFields::describeKey(row, [](const QString &key) {
+            return key == QLatin1String("MSNNBA") ? QStringLiteral("Rufnummer für MSN 1") : key;
+        });
     });
 }
 

@@ -39,7 +39,7 @@ void TestCrash::killedAppenderLosesNoReturnedRow()
         }
 
         ListTable table(QStringLiteral("namen"));
-        setUpNamen(table);
+        ListFields::setUpNamen(table);
         table.setDirectory(dir.path());
         table.openOrCreate();
         QVERIFY2(

@@ -48,7 +48,7 @@ QList<QStringList> allRows(const ListTable &table)
 // Gives the table the fields of the name list and opens it in dir, creating its file there.
 void openNamen(ListTable &table, const QTemporaryDir &dir)
 {
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     table.setDirectory(dir.path());
     table.openOrCreate();
 }
@@ -174,7 +174,7 @@ void TestListTable::createsEmptyTablesWithTheLayout()
 {
     QTemporaryDir dir;
     ListTable namen(QStringLiteral("namen"));
-    setUpNamen(namen);
+    ListFields::setUpNamen(namen);
     ListTable konfig(QStringLiteral("Konfig"));
     setUpKonfig(konfig);
     for (ListTable *t : {&namen, &konfig}) {
@@ -535,7 +535,7 @@ void TestListTable::walkAndLookupWithoutRegardToCase()
     QFile::copy(dataPath("namen.DBF"), dir.filePath("namen.DBF"));
     QFile(dir.filePath("namen.DBF")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     QCOMPARE(table.findField("NAME"), &table.field(0));
     QCOMPARE(table.fieldIndex("tElEfOn"), 1);
     QCOMPARE(table.findField("Aktion"), nullptr);
@@ -693,7 +693,7 @@ void TestListTable::damagedFileIsRefusedUntouched()
     QVERIFY(writeBytes(path, bytes));
 
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     table.setDirectory(dir.path());
     const QString message = messageOf([&] { table.openOrCreate(); });
     QVERIFY2(message.startsWith(
@@ -778,7 +778,7 @@ void TestListTable::creatingFailsWithMessage()
 {
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     table.setDirectory(dir.filePath("fehlt"));
     QCOMPARE(messageOf([&] { table.openOrCreate(); }),
              QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: Die Datei oder das "
@@ -823,7 +823,7 @@ void TestListTable::modeFollowsUmask()
     }
 
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     table.setDirectory(dir.path());
     const mode_t previous = ::umask(mode_t(umask));
     const QString message = messageOf([&] {

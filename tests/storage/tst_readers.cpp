@@ -31,7 +31,7 @@ void TestReaders::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     ListTable table(QStringLiteral("namen"));
-    setUpNamen(table);
+    ListFields::setUpNamen(table);
     table.setDirectory(m_dir.path());
     table.openOrCreate();
     table.appendValues({"Müller Ä", "0301234"});

@@ -1,7 +1,9 @@
+#include "../shell/KeyScript.h"
 #include "MessageBoxCatcher.h"
 #include "PtyPeer.h"
 
 #include "config/F_ziele.h"
+#include "controls/DBGrid.h"
 #include "controls/Gauge95.h"
 #include "link/ComDrv32.h"
 #include "namelist/F_namen.h"
@@ -48,6 +50,10 @@ private slots:
     void uploadLargerThanTheQueueDrainsUnderTheGauge();
     void stateSurvivesClosingAndShowing();
     void debugKeyTogglesTheTrace();
+    void acceleratorsTypedFastAllAct_data();
+    void acceleratorsTypedFastAllAct();
+    void currentRowStaysInViewWhenTheGridShrinks_data();
+    void currentRowStaysInViewWhenTheGridShrinks();
     void damagedTableIsReportedAndReplacedByADownload();
     void downloadThatCannotRecreateItsTableSendsNothing();
     void configurationDescribesEachKey();
@@ -431,6 +437,85 @@ void ListWindowsTest::debugKeyTogglesTheTrace()
     QTest::keyClick(form, Qt::Key_D, Qt::AltModifier);
     QTRY_VERIFY(!memo->isVisible());
     QCOMPARE(grid->height(), gridHeight);
+}
+
+void ListWindowsTest::acceleratorsTypedFastAllAct_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<bool>("traceShown");
+
+    for (const char *kind : {"namen", "konfig"}) {
+        for (const int gap : {0, 20, 60}) {
+            QTest::addRow("%s, Alt+D twice, %d ms apart", kind, gap)
+                << kind << "Alt+D,Alt+D" << gap << false;
+            QTest::addRow("%s, Alt+D three times, %d ms apart", kind, gap)
+                << kind << "Alt+D,Alt+D,Alt+D" << gap << true;
+        }
+    }
+}
+
+void ListWindowsTest::acceleratorsTypedFastAllAct()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, keys);
+    QFETCH(int, gap);
+    QFETCH(bool, traceShown);
+    ListForm *form = openKind(kind);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"));
+    // Every press counts, however soon after the one before it comes.
+    typeFast(keys, gap);
+    QTest::qWait(int(keys.count(QLatin1Char(','))) * gap + 200);
+    QCOMPARE(memo->isVisible(), traceShown);
+}
+
+void ListWindowsTest::currentRowStaysInViewWhenTheGridShrinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("namen") << "namen";
+    QTest::newRow("konfig") << "konfig";
+}
+
+void ListWindowsTest::currentRowStaysInViewWhenTheGridShrinks()
+{
+    QFETCH(QString, kind);
+    ListForm *form = openKind(kind);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    const QByteArray prefix = kind == QLatin1String("namen") ? "ATNS" : "ATPS";
+    QByteArray lines;
+    for (int i = 0; i < 60; ++i)
+        lines += prefix + "K" + QByteArray::number(i) + ";" + QByteArray::number(i) + "\r";
+    receive({lines});
+    QTRY_COMPARE(form->table()->rowCount(), 60);
+    auto *grid = form->findChild<DBGrid *>(QStringLiteral("DBGridNamen"));
+    QCOMPARE(grid->currentIndex().row(), 59);
+    // The current row whole inside the grid, and no row cut at the grid's top.
+    const auto rowInView = [grid] {
+        const QRect row = grid->visualRect(grid->currentIndex());
+        return grid->viewport()->rect().contains(QRect(0, row.top(), 1, row.height()));
+    };
+    const auto topRowWhole = [grid] {
+        const int top = grid->rowAt(0);
+        return top >= 0 && grid->rowViewportPosition(top) == 0;
+    };
+    QVERIFY(rowInView());
+    QVERIFY(topRowWhole());
+
+    QTest::keyClick(form, Qt::Key_D, Qt::AltModifier);
+    QVERIFY(form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"))->isVisible());
+    QVERIFY(rowInView());
+    QVERIFY(topRowWhole());
+    form->resize(form->width(), form->height() - 100);
+    QTRY_VERIFY(rowInView());
+    QVERIFY(topRowWhole());
+    QTest::keyClick(form, Qt::Key_D, Qt::AltModifier);
+    QVERIFY(rowInView());
+    QVERIFY(topRowWhole());
 }
 
 void ListWindowsTest::damagedTableIsReportedAndReplacedByADownload()

@@ -21,9 +21,10 @@ std::optional<EntryList> EntryFile::load(const std::string &path)
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        // A file edited on another system may end its lines with CR LF; a CR can never be part
-        // of an entry, since it ends every line on the serial line.
-        if (!line.empty() && line.back() == '\r')
+        // A file edited on another system may end its lines with CR LF (or CR CR LF after a
+        // second conversion); a CR at the end can never be part of an entry, since it ends every
+        // line on the serial line, and a value kept with one would not survive the next save.
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty())
             continue;
