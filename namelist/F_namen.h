@@ -2,6 +2,7 @@
 
 #include "namelist/ListForm.h"
 
+class ContactGridHook;
 class Field;
 
 // The name list window: the telephone's phone book in the table "namen".
@@ -18,6 +19,7 @@ public slots:
 
 protected:
     void storeEntry(const QString &key, const QString &value) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void TableNamenNameValidate(const Field &sender, const QString &value);
@@ -25,4 +27,5 @@ private:
     Field *TableNamenName = nullptr;
     Field *TableNamenTelefon = nullptr;
     QTimer *TimerStatusAnzeige = nullptr;
+    ContactGridHook *m_contacts = nullptr; // import and export on the grid, once it is made
 };

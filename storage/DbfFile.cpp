@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -554,4 +555,45 @@ void DbfFile::setDeleted(uint32_t index, bool deleted)
     Q_ASSERT(index < m_recordCount);
     const char flag = deleted ? kDeleted : kActive;
     writeAt(int64_t(m_headerLength) + int64_t(index) * m_recordLength, &flag, 1, "Das Löschen");
+}
+
+void DbfFile::appendRecords(const QByteArray &records)
+{
+    Q_ASSERT(m_recordLength > 0 && records.size() % m_recordLength == 0);
+    const auto added = uint32_t(records.size() / m_recordLength);
+    if (added == 0)
+        return;
+    if (uint64_t(m_recordCount) + added >= uint64_t(INT_MAX - 1))
+        throwMessage(QStringLiteral("Die Tabelle \"%1\" ist voll.").arg(native(m_path)));
+    const int64_t start = int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength;
+    struct stat st
+    {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        throwMessage(QStringLiteral("Das Anfügen in der Tabelle \"%1\" ist fehlgeschlagen: %2.")
+                         .arg(native(m_path), systemFault(m_fd < 0 ? EBADF : errno)));
+    const int64_t oldSize = st.st_size;
+    // The bytes the new records overwrite (the end mark, perhaps a tail another program left)
+    // are kept so a failure can put the file back exactly.
+    QByteArray overwritten(qsizetype(std::clamp<int64_t>(oldSize - start, 0, records.size() + 1)),
+                           '\0');
+    if (!overwritten.isEmpty() &&
+        !readAll(m_fd, start, overwritten.data(), size_t(overwritten.size())))
+        overwritten.clear();
+
+    QByteArray block = records;
+    block.append(kEndOfFile);
+    char update[7];
+    putDate(update, today());
+    putLe32(update + 3, m_recordCount + added);
+    try {
+        writeAt(start, block.constData(), size_t(block.size()), "Das Anfügen");
+        writeAt(kOffDate, update, sizeof update, "Das Anfügen");
+    } catch (...) {
+        const int keep = errno;
+        if (::ftruncate(m_fd, oldSize) == 0 && !overwritten.isEmpty())
+            writeAll(m_fd, start, overwritten.constData(), size_t(overwritten.size()));
+        errno = keep;
+        throw;
+    }
+    m_recordCount += added;
 }

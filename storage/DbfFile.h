@@ -65,6 +65,9 @@ public:
     // Writes the record and the end-of-file mark after the last record, then the new count into
     // the header: a process killed in between leaves the file as it was before the append.
     void appendRecord(const QByteArray &record);
+    // Appends whole records (concatenated) with one header update. On a failed write the file is
+    // cut back to what it was, so either all records are stored or none.
+    void appendRecords(const QByteArray &records);
     void setDeleted(uint32_t index, bool deleted);
 
     // A fault from a file at path, as the German message thrown.

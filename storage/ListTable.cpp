@@ -803,3 +803,34 @@ int ListTable::languageDriver() const
 {
     return d->codePage.languageDriver();
 }
+
+void ListTable::appendRows(const QList<QStringList> &rows)
+{
+    d->requireOpen();
+    d->requireWritable();
+    if (rows.isEmpty())
+        return;
+    const int n = fieldCount();
+    QByteArray records;
+    records.reserve(qsizetype(rows.size()) * d->file.recordLength());
+    std::vector<QString> calc(d->fields.size());
+    for (const QStringList &values : rows) {
+        QByteArray record = d->blankRecord();
+        const int count = std::min<int>(int(values.size()), n);
+        for (int i = 0; i < count; ++i)
+            d->assign(record, calc, i, values[i]);
+        records.append(record);
+    }
+    const int first = d->deleted.rowCount();
+    d->file.appendRecords(records);
+    d->cachedRecord = -1;
+    d->deleted.clear(); // rescanned on demand; the flags scan is cheap next to the append
+    const int stored = d->deleted.rowCount();
+    for (int s = first; s < stored; ++s)
+        emit rowInserted(d->displayRowOf(s));
+    if (d->state == State::Browse) {
+        d->current = d->displayRowOf(stored - 1);
+        d->atEnd = false;
+        emit currentRowChanged(d->current);
+    }
+}

@@ -113,6 +113,9 @@ public:
     // Stores one row at the end from values in field order (calculated fields included), through
     // the field rules but without the required check; it becomes the current row.
     void appendValues(const QStringList &values);
+    // Stores several rows at the end as appendValues() does each, as one step: every row goes
+    // through the field rules first, and if one is refused or the write fails none is stored.
+    void appendRows(const QList<QStringList> &rows);
 
     // Conversions through the table's code page (language driver byte of its file).
     QString tableToScreenText(const QByteArray &tableText) const;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ContactFormat.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class ListTable;
+
+// Export of the name list to vCard or CSV, and of the configuration to CSV. Files are replaced
+// as a whole (a failed export leaves the old file); failures are thrown as std::runtime_error
+// with a German message. Each returns the number of rows written.
+class ContactExport
+{
+public:
+    // The description of a setting key, as the configuration window shows it.
+    using Describe = std::function<QString(const QString &key)>;
+
+    static QByteArray namesToBytes(const ListTable &table, ContactFormat format);
+    static QByteArray configToBytes(const ListTable &table, const Describe &describe);
+
+    static int exportNames(const ListTable &table, const QString &path, ContactFormat format);
+    static int exportConfig(const ListTable &table, const QString &path, const Describe &describe);
+};

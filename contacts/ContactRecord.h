@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// One number of one contact as a reader found it, before it is fitted to the name list.
+struct ContactRecord
+{
+    QString name;   // the contact's name, as the file gives it
+    QString label;  // the kind of number ("mobil"), set only when the contact has several
+    QString number; // the number as written in the file
+    int line = 0;   // where the contact starts in the file, counted from 1
+};

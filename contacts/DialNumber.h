@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// A phone number as the telephone dials it from its home country: only digits, as the "Telefon"
+// field of the name list holds them. Numbers of the home country become national digits with
+// their trunk prefix ("+49 30 1234567" from Germany: "0301234567"), others the home country's
+// international prefix, country code and number ("0033..." from Germany). Short and internal
+// numbers that the numbering plan does not know keep their digits.
+class DialNumber
+{
+public:
+    enum class Outcome {
+        Parsed,  // understood as a number of the numbering plan
+        Digits,  // not understood: its digits were kept as they stand
+        Dropped, // characters other than digits and spacing, or an extension, were left out
+        Empty,   // no digit at all
+    };
+
+    // homeCountry is a two-letter region code ("DE"); an unknown code falls back to "DE".
+    static QString toDialable(const QString &raw, const QString &homeCountry,
+                              Outcome *outcome = nullptr);
+
+    // The text holds only what the field's mask lets through: digits, at most maxDigits.
+    static bool fitsField(const QString &digits, int maxDigits = kFieldDigits);
+
+    static constexpr int kFieldDigits = 20;
+};

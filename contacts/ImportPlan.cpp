@@ -1,0 +1,91 @@
+#include "ImportPlan.h"
+
+int ImportPlan::addedCount() const
+{
+    int n = 0;
+    for (const Entry &e : entries)
+        n += e.added() ? 1 : 0;
+    return n;
+}
+
+int ImportPlan::skippedCount() const
+{
+    return int(entries.size()) - addedCount();
+}
+
+QList<QStringList> ImportPlan::rows() const
+{
+    QList<QStringList> rows;
+    rows.reserve(addedCount());
+    for (const Entry &e : entries) {
+        if (e.added())
+            rows.append({e.name, e.number});
+    }
+    return rows;
+}
+
+namespace {
+
+QString where(const ImportPlan::Entry &e)
+{
+    return e.source.line > 0 ? QStringLiteral("  Zeile %1: ").arg(e.source.line)
+                             : QStringLiteral("  ");
+}
+
+QString quoted(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
+void section(QString &out, const QString &title, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    out += QStringLiteral("\n%1 (%2):\n").arg(title).arg(lines.size());
+    for (const QString &line : lines)
+        out += line + u'\n';
+}
+
+} // namespace
+
+QString ImportPlan::summaryText() const
+{
+    QStringList cut, replacedLines, changed, sameNumber, skipped;
+    for (const Entry &e : entries) {
+        if (!e.added()) {
+            const QString shown = e.name.isEmpty() ? quoted(e.source.name) : quoted(e.name);
+            skipped.append(where(e) + shown + (e.number.isEmpty() ? QString() : u' ' + e.number) +
+                           QStringLiteral(": ") + e.skipReason);
+            continue;
+        }
+        if (e.nameCut)
+            cut.append(where(e) + quoted(e.source.name) + QStringLiteral(" wird zu ") +
+                       quoted(e.name));
+        if (!e.replaced.isEmpty())
+            replacedLines.append(where(e) + quoted(e.name) +
+                                 QStringLiteral(": nicht darstellbar: ") + e.replaced);
+        if (e.numberChanged)
+            changed.append(where(e) + quoted(e.source.number) + QStringLiteral(" wird zu ") +
+                           e.number);
+        if (!e.sameNumberAs.isEmpty())
+            sameNumber.append(where(e) + quoted(e.name) + u' ' + e.number +
+                              QStringLiteral(": gleiche Rufnummer wie ") + quoted(e.sameNumberAs));
+    }
+
+    QString out = QStringLiteral("Import aus %1: %2 Rufnummern gelesen, %3 werden hinzugefügt, "
+                                 "%4 übersprungen.\n")
+                      .arg(quoted(fileName))
+                      .arg(entries.size())
+                      .arg(addedCount())
+                      .arg(skippedCount());
+    section(out, QStringLiteral("Namen auf 20 Zeichen gekürzt"), cut);
+    section(out, QStringLiteral("Zeichen durch \"?\" ersetzt"), replacedLines);
+    section(out, QStringLiteral("Rufnummer angepasst"), changed);
+    section(out, QStringLiteral("Rufnummer schon unter anderem Namen"), sameNumber);
+    section(out, QStringLiteral("Übersprungen"), skipped);
+    QStringList problemLines;
+    for (const QString &p : problems)
+        problemLines.append(QStringLiteral("  ") + p);
+    section(out, QStringLiteral("Nicht lesbar"), problemLines);
+    return out;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ContactRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What an import will do to the name list, worked out before anything is stored: each number
+// the file holds, the name and number it will be stored as, and what was changed or why it is
+// left out. The user (or the command line) sees summaryText() and then applies or drops it.
+class ImportPlan
+{
+public:
+    struct Entry
+    {
+        ContactRecord source;
+        QString name;               // as it will be stored (cut, in the table's character set)
+        QString number;             // digits as the phone dials them
+        bool nameCut = false;       // longer than the field; the cut name is stored
+        QString replaced;           // characters the table's character set lacks, each once
+        bool numberChanged = false; // characters other than digits and spacing were dropped
+        QString sameNumberAs;       // the name another row with this number already has
+        QString skipReason;         // empty: the entry is added
+        bool added() const { return skipReason.isEmpty(); }
+    };
+
+    QString fileName; // shown in the summary
+    QList<Entry> entries;
+    QStringList problems; // what the reader could not read
+
+    int addedCount() const;
+    int skippedCount() const;
+
+    // Values of the added entries in the name list's field order (name, number).
+    QList<QStringList> rows() const;
+
+    // The summary in German, one fact a line, for the dialog and the command line.
+    QString summaryText() const;
+};

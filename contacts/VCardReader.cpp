@@ -1,0 +1,378 @@
+#include "VCardReader.h"
+
+#include "TextDecoding.h"
+
+#include <QByteArrayList>
+#include <QList>
+
+namespace {
+
+struct Property
+{
+    QByteArray name;              // upper case, without a group prefix
+    QList<QByteArray> paramNames; // upper case; a bare 2.1 parameter ("CELL") is a TYPE value
+    QList<QByteArray> paramValues;
+    QByteArray value; // raw bytes after the colon
+    int line = 0;
+};
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QByteArray decodeQuotedPrintable(QByteArrayView in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c != '=') {
+            out.append(c);
+            continue;
+        }
+        if (i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
+            out.append(char(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2])));
+            i += 2;
+        } else if (i + 1 < in.size() && (in[i + 1] == '\r' || in[i + 1] == '\n')) {
+            // A soft line break left inside the value: drop it.
+            ++i;
+            if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n')
+                ++i;
+        } else if (i + 1 >= in.size()) {
+            // A trailing "=" is a soft break at the very end.
+        } else {
+            out.append(c); // not an escape: keep the byte as written
+        }
+    }
+    return out;
+}
+
+// Splits at ';' outside double quotes; a backslash escapes the next byte (3.0/4.0 values).
+QList<QByteArray> splitUnquoted(QByteArrayView text, char separator, bool backslashEscapes)
+{
+    QList<QByteArray> parts;
+    QByteArray current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (backslashEscapes && c == '\\' && i + 1 < text.size()) {
+            current.append(c);
+            current.append(text[++i]);
+        } else if (c == '"') {
+            quoted = !quoted;
+            current.append(c);
+        } else if (c == separator && !quoted) {
+            parts.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    parts.append(current);
+    return parts;
+}
+
+QString unescape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            const QChar n = text[++i];
+            if (n == u'n' || n == u'N')
+                out.append(u' '); // a line break has no place in a one-line name
+            else
+                out.append(n);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QByteArray unquote(QByteArray value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+Property parseProperty(const QByteArray &line, int lineNumber)
+{
+    Property p;
+    p.line = lineNumber;
+    // The value starts after the first colon outside a quoted parameter value.
+    qsizetype colon = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon < 0)
+        return p;
+    const QList<QByteArray> head = splitUnquoted(QByteArrayView(line).first(colon), ';', false);
+    QByteArray name = head.value(0).trimmed().toUpper();
+    if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+        name = name.mid(dot + 1); // "item1.TEL" from grouped properties
+    p.name = name;
+    for (qsizetype i = 1; i < head.size(); ++i) {
+        const QByteArray &param = head[i];
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0) {
+            p.paramNames.append("TYPE");
+            p.paramValues.append(param.trimmed().toUpper());
+        } else {
+            p.paramNames.append(param.left(eq).trimmed().toUpper());
+            p.paramValues.append(unquote(param.mid(eq + 1)));
+        }
+    }
+    p.value = line.mid(colon + 1);
+    return p;
+}
+
+QByteArray param(const Property &p, const char *name)
+{
+    for (qsizetype i = 0; i < p.paramNames.size(); ++i) {
+        if (p.paramNames[i] == name)
+            return p.paramValues[i];
+    }
+    return {};
+}
+
+bool isQuotedPrintable(const Property &p)
+{
+    for (qsizetype i = 0; i < p.paramNames.size(); ++i) {
+        if (p.paramValues[i].toUpper() == "QUOTED-PRINTABLE" &&
+            (p.paramNames[i] == "ENCODING" || p.paramNames[i] == "TYPE"))
+            return true;
+    }
+    return false;
+}
+
+QString decodeValue(const Property &p)
+{
+    QByteArray bytes = p.value;
+    if (isQuotedPrintable(p))
+        bytes = decodeQuotedPrintable(bytes);
+    const QByteArray charset = param(p, "CHARSET");
+    if (!charset.isEmpty())
+        return TextDecoding::decode(bytes, charset);
+    return TextDecoding::decodeGuess(bytes);
+}
+
+QStringList typesOf(const Property &p)
+{
+    QStringList types;
+    for (qsizetype i = 0; i < p.paramNames.size(); ++i) {
+        if (p.paramNames[i] != "TYPE")
+            continue;
+        for (const QByteArray &t : p.paramValues[i].split(','))
+            types.append(QString::fromLatin1(unquote(t)).toUpper());
+    }
+    return types;
+}
+
+struct Card
+{
+    int line = 0;
+    QString fn;
+    QString n;
+    QString org;
+    QList<Property> tels;
+    bool overflow = false; // more numbers than the reader keeps
+};
+
+QString nameFromN(const QString &value)
+{
+    // Family; Given; Additional; Prefixes; Suffixes, with "\;" inside a component.
+    QStringList parts;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            current.append(value[i]);
+            current.append(value[++i]);
+        } else if (value[i] == u';') {
+            parts.append(current);
+            current.clear();
+        } else {
+            current.append(value[i]);
+        }
+    }
+    parts.append(current);
+    const QString family = unescape(parts.value(0)).trimmed();
+    const QString given = unescape(parts.value(1)).trimmed();
+    return (given + u' ' + family).trimmed();
+}
+
+QString simplified(const QString &text)
+{
+    return text.simplified();
+}
+
+void finishCard(const Card &card, ContactReadResult &result)
+{
+    if (card.overflow)
+        result.truncated = true;
+    QString name = simplified(unescape(card.fn));
+    if (name.isEmpty())
+        name = simplified(nameFromN(card.n));
+    if (name.isEmpty())
+        name = simplified(unescape(card.org).replace(u';', u' '));
+    if (card.tels.isEmpty()) {
+        if (result.records.size() >= ContactReadResult::kMaxRecords) {
+            result.truncated = true;
+            return;
+        }
+        result.records.append(ContactRecord{name, {}, {}, card.line}); // reported, not dropped
+    }
+    for (const Property &tel : card.tels) {
+        if (result.records.size() >= ContactReadResult::kMaxRecords) {
+            result.truncated = true;
+            return;
+        }
+        ContactRecord record;
+        record.name = name;
+        record.line = card.line;
+        QString number = decodeValue(tel).trimmed();
+        if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
+            number = number.mid(4);
+            // A tel: address may carry ";ext=" and other parameters after the number.
+            const qsizetype semicolon = number.indexOf(u';');
+            const QString params = semicolon >= 0 ? number.mid(semicolon) : QString();
+            number = number.left(semicolon >= 0 ? semicolon : number.size());
+            const qsizetype ext = params.indexOf(QLatin1String(";ext="), 0, Qt::CaseInsensitive);
+            if (ext >= 0)
+                number += QLatin1String(" ext. ") + params.mid(ext + 5).section(u';', 0, 0);
+        }
+        record.number = unescape(number);
+        if (card.tels.size() > 1)
+            record.label = VCardReader::labelForTypes(typesOf(tel));
+        result.records.append(record);
+    }
+}
+
+} // namespace
+
+QString VCardReader::labelForTypes(const QStringList &types)
+{
+    static const std::pair<const char *, const char *> kLabels[] = {
+        {"FAX", "Fax"},         {"CELL", "mobil"},  {"PAGER", "Pager"},  {"CAR", "Auto"},
+        {"WORK", "dienstlich"}, {"HOME", "privat"}, {"MAIN", "Zentrale"}};
+    for (const auto &[type, label] : kLabels) {
+        if (types.contains(QLatin1String(type), Qt::CaseInsensitive))
+            return QString::fromUtf8(label);
+    }
+    return {};
+}
+
+ContactReadResult VCardReader::read(const QByteArray &input)
+{
+    ContactReadResult result;
+    const QByteArray data = TextDecoding::toUtf8IfMarked(input);
+
+    // Physical lines, with their line numbers, then logical lines by unfolding.
+    QByteArray logical;
+    int logicalLine = 0;
+    int depth = 0; // > 0 inside a card; a nested card (2.1 AGENT) only deepens it
+    Card card;
+
+    const auto handle = [&](const QByteArray &line, int lineNumber) {
+        if (line.trimmed().isEmpty())
+            return;
+        const Property p = parseProperty(line, lineNumber);
+        const QByteArray value = p.value.trimmed().toUpper();
+        if (p.name == "BEGIN" && value == "VCARD") {
+            if (depth++ == 0)
+                card = Card{lineNumber, {}, {}, {}, {}, false};
+            return;
+        }
+        if (p.name == "END" && value == "VCARD") {
+            if (depth > 0 && --depth == 0)
+                finishCard(card, result);
+            return;
+        }
+        if (depth != 1)
+            return;
+        if (p.name == "FN")
+            card.fn = decodeValue(p);
+        else if (p.name == "N")
+            card.n = decodeValue(p);
+        else if (p.name == "ORG")
+            card.org = decodeValue(p);
+        else if (p.name == "TEL" &&
+                 result.records.size() + card.tels.size() < ContactReadResult::kMaxRecords)
+            card.tels.append(p);
+        else if (p.name == "TEL")
+            card.overflow = true;
+    };
+
+    qsizetype pos = 0;
+    int lineNumber = 0;
+    bool softBreak = false; // the last line ended in a quoted-printable soft break
+    // Whether the logical line's head announces quoted-printable: then a closing "=" is a soft
+    // line break and the next line continues the value, indented or not. Found once per line.
+    qsizetype colon = -1;
+    qsizetype searched = 0; // the head is searched for its colon once, however long it grows
+    bool quotedPrintable = false;
+    while (pos < data.size() && !result.truncated) {
+        qsizetype end = pos;
+        while (end < data.size() && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        const QByteArrayView line(data.constData() + pos, end - pos);
+        ++lineNumber;
+        pos = end;
+        if (pos < data.size() && data[pos] == '\r')
+            ++pos;
+        if (pos < data.size() && data[pos] == '\n' && (pos == end || data[pos - 1] == '\r'))
+            ++pos;
+
+        if (softBreak) {
+            logical.append(line);
+        } else if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t') && logicalLine > 0) {
+            // A folded line continues the one before without its first blank.
+            logical.append(line.sliced(1));
+        } else {
+            if (logicalLine > 0)
+                handle(logical, logicalLine);
+            logical = line.toByteArray();
+            logicalLine = lineNumber;
+            colon = -1;
+            searched = 0;
+            quotedPrintable = false;
+        }
+        if (colon < 0) {
+            colon = logical.indexOf(':', searched);
+            searched = logical.size();
+            quotedPrintable =
+                colon >= 0 && logical.first(colon).toUpper().contains("QUOTED-PRINTABLE");
+        }
+        softBreak = quotedPrintable && logical.endsWith('=');
+        if (softBreak)
+            logical.chop(1);
+    }
+    if (logicalLine > 0 && !result.truncated)
+        handle(logical, logicalLine);
+    if (depth > 0 && !result.truncated) {
+        result.problems.append(
+            QStringLiteral("Zeile %1: Die Karte endet ohne END:VCARD.").arg(card.line));
+        finishCard(card, result);
+    }
+    if (result.truncated)
+        result.problems.append(QStringLiteral("Die Datei enthält mehr als %1 Rufnummern; nur die "
+                                              "ersten %1 werden gelesen.")
+                                   .arg(ContactReadResult::kMaxRecords));
+    return result;
+}

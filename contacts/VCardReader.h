@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ContactReadResult.h"
+
+#include <QByteArray>
+
+// A strict reader of vCard 2.1, 3.0 and 4.0 files: folded lines, quoted-printable with soft line
+// breaks, CHARSET= per property, several cards per file. It takes each card's name (FN, else N
+// as "Vorname Nachname", else ORG) and every TEL as one record.
+class VCardReader
+{
+public:
+    static ContactReadResult read(const QByteArray &data);
+
+    // German words for the vCard number types, as they stand in brackets after a name.
+    static QString labelForTypes(const QStringList &types);
+};

@@ -1,0 +1,126 @@
+#include "ContactGridHook.h"
+
+#include "ImportSummaryDialog.h"
+#include "contacts/ContactExport.h"
+#include "contacts/ContactImport.h"
+#include "storage/ListTable.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <stdexcept>
+
+ContactGridHook::ContactGridHook(QAbstractItemView *grid, ListTable *table, Country country)
+    : QObject(grid), m_grid(grid), m_table(table), m_country(std::move(country))
+{
+    setObjectName(QStringLiteral("ContactGridHook"));
+    m_menu = new QMenu(grid);
+    m_menu->setObjectName(QStringLiteral("ContactMenu"));
+    m_menu->addAction(QStringLiteral("Importieren..."), this, &ContactGridHook::importChosen);
+    m_menu->addAction(QStringLiteral("Exportieren..."), this, &ContactGridHook::exportChosen);
+    // The view handles drops itself when it accepts them; the filter on the viewport answers
+    // first and takes only files.
+    grid->viewport()->setAcceptDrops(true);
+    grid->viewport()->installEventFilter(this);
+}
+
+QString ContactGridHook::droppedFile(const QEvent *event)
+{
+    const QMimeData *mime = static_cast<const QDropEvent *>(event)->mimeData();
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().constFirst();
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    return contactFormatForPath(path) ? path : QString();
+}
+
+bool ContactGridHook::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_grid->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        m_menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (droppedFile(event).isEmpty())
+            return false;
+        static_cast<QDropEvent *>(event)->acceptProposedAction();
+        return true;
+    case QEvent::Drop: {
+        const QString path = droppedFile(event);
+        if (path.isEmpty())
+            return false;
+        static_cast<QDropEvent *>(event)->acceptProposedAction();
+        // The drag source waits for the drop to return: the dialog opens once it has.
+        QMetaObject::invokeMethod(
+            this, [this, path] { importFile(path); }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int ContactGridHook::importFile(const QString &path)
+{
+    QWidget *window = m_grid->window();
+    try {
+        const auto format = contactFormatForPath(path);
+        if (!format)
+            throw std::runtime_error(
+                QStringLiteral("Die Datei \"%1\" ist weder eine vCard- (.vcf) noch eine CSV-Datei "
+                               "(.csv).")
+                    .arg(path)
+                    .toStdString());
+        const ImportPlan plan = ContactImport::planFile(path, *format, *m_table, m_country());
+        if (!ImportSummaryDialog::confirm(plan, window))
+            return 0;
+        ContactImport::apply(plan, *m_table);
+        return plan.addedCount();
+    } catch (const std::exception &e) {
+        QMessageBox::critical(window, QStringLiteral("Importieren"), QString::fromUtf8(e.what()));
+        return 0;
+    }
+}
+
+void ContactGridHook::exportFile(const QString &path)
+{
+    try {
+        const auto format = contactFormatForPath(path);
+        ContactExport::exportNames(*m_table, path, format.value_or(ContactFormat::Csv));
+    } catch (const std::exception &e) {
+        QMessageBox::critical(m_grid->window(), QStringLiteral("Exportieren"),
+                              QString::fromUtf8(e.what()));
+    }
+}
+
+void ContactGridHook::importChosen()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        m_grid->window(), QStringLiteral("Importieren"), QString(),
+        QStringLiteral("Adressbücher (*.vcf *.csv);;vCard (*.vcf);;CSV (*.csv)"));
+    if (!path.isEmpty())
+        importFile(path);
+}
+
+void ContactGridHook::exportChosen()
+{
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(
+        m_grid->window(), QStringLiteral("Exportieren"), QStringLiteral("namen.vcf"),
+        QStringLiteral("vCard (*.vcf);;CSV (*.csv)"), &filter);
+    if (path.isEmpty())
+        return;
+    // A name typed without an extension takes the one of the chosen filter.
+    if (!contactFormatForPath(path))
+        path += filter.startsWith(QLatin1String("CSV")) ? QStringLiteral(".csv")
+                                                        : QStringLiteral(".vcf");
+    exportFile(path);
+}

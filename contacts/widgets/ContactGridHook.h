@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class ListTable;
+class QAbstractItemView;
+class QMenu;
+
+// Adds contact import and export to a name list grid without touching its layout: a context menu
+// ("Importieren...", "Exportieren...") and dropping a .vcf or .csv file onto it. An import shows
+// its summary and stores nothing unless the user chooses "Übernehmen".
+class ContactGridHook : public QObject
+{
+    Q_OBJECT
+public:
+    // The home country for dialling, read when an import starts (a region code such as "DE").
+    using Country = std::function<QString()>;
+
+    ContactGridHook(QAbstractItemView *grid, ListTable *table, Country country);
+
+    // Both report failures in a message box; importFile returns the number of rows stored.
+    int importFile(const QString &path);
+    void exportFile(const QString &path);
+
+    QMenu *contextMenu() const { return m_menu; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void importChosen();
+    void exportChosen();
+    static QString droppedFile(const QEvent *event);
+
+    QAbstractItemView *m_grid = nullptr;
+    ListTable *m_table = nullptr;
+    Country m_country;
+    QMenu *m_menu = nullptr;
+};

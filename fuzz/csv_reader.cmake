@@ -1,0 +1,1 @@
+velkaro_add_fuzzer(csv_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/csv_reader.cpp LIBS velkaro_contacts)

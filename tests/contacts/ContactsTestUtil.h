@@ -1,0 +1,68 @@
+#pragma once
+
+#include "storage/Field.h"
+#include "storage/ListTable.h"
+#include "storage/NameRule.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace contactstest {
+
+inline QString dataPath(const QString &name)
+{
+    return QStringLiteral(CONTACTS_DATA_DIR "/") + name;
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The name list table as its window sets it up, opened (created) in dir.
+inline void openNamen(ListTable &table, const QString &dir)
+{
+    Field &name = table.addField(Field(QStringLiteral("Name"), 20));
+    name.required = true;
+    name.onValidate = NameRule::validate;
+    Field &phone = table.addField(Field(QStringLiteral("Telefon"), 20));
+    phone.required = true;
+    phone.editMask = QStringLiteral("99999999999999999999;0;_");
+    table.setDirectory(dir);
+    table.openOrCreate();
+}
+
+// Rows of the table as "name|number", in order.
+inline QStringList rowsOf(const ListTable &table)
+{
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows.append(table.value(r, 0) + u'|' + table.value(r, 1));
+    return rows;
+}
+
+// Runs a script of tests/contacts under the system interpreter (where Debian's vobject lives).
+inline QString runPython(const QString &script, const QStringList &args, bool *ok)
+{
+    QProcess p;
+    p.start(QStringLiteral(CONTACTS_PYTHON3),
+            QStringList{QStringLiteral(CONTACTS_SCRIPT_DIR "/") + script} + args);
+    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!*ok)
+        qWarning("python: %s", p.readAllStandardError().constData());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace contactstest

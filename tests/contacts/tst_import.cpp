@@ -1,0 +1,232 @@
+// Import into a real name list table: duplicates against stored rows, the summary, and the
+// append as one step.
+#include "ContactsTestUtil.h"
+#include "contacts/ContactImport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void duplicates_data();
+    void duplicates();
+    void summaryNamesEveryChange();
+    void applyAppendsInOrder();
+    void failedWriteStoresNone();
+    void refusedRowStoresNone();
+    void codePageOfTheTable();
+    void missingFile();
+};
+
+namespace {
+
+ImportPlan planCsv(const ListTable &table, const QByteArray &csv)
+{
+    return ContactImport::plan(ContactImport::read(csv, ContactFormat::Csv), table,
+                               QStringLiteral("DE"));
+}
+
+} // namespace
+
+void TestImport::duplicates_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("skip");       // reasons, one per entry ("" when added)
+    QTest::addColumn<QStringList>("sameNumber"); // sameNumberAs, one per entry
+
+    // The table holds "Anna Müller|0301234567" and "Bert|22".
+    QTest::newRow("name and number stored: skipped")
+        << QByteArray("Anna Müller;+49 30 1234567\n")
+        << QStringList{QStringLiteral("steht schon in der Namensliste")} << QStringList{QString()};
+    QTest::newRow("same number, other name: added and reported")
+        << QByteArray("Anna M.;030 1234567\n") << QStringList{QString()}
+        << QStringList{QStringLiteral("Anna Müller")};
+    QTest::newRow("same name, other number: added")
+        << QByteArray("Anna Müller;0301234568\n") << QStringList{QString()}
+        << QStringList{QString()};
+    QTest::newRow("twice in the file")
+        << QByteArray("Carl;0401\nCarl;040 1\n")
+        << QStringList{QString(), QStringLiteral("steht mehrmals in der Datei")}
+        << QStringList{QString(), QString()};
+    QTest::newRow("same number twice in the file under two names")
+        << QByteArray("Carl;0401\nCarla;0401\n") << QStringList{QString(), QString()}
+        << QStringList{QString(), QStringLiteral("Carl")};
+    QTest::newRow("internal number already stored")
+        << QByteArray("Bert;22\n") << QStringList{QStringLiteral("steht schon in der Namensliste")}
+        << QStringList{QString()};
+}
+
+void TestImport::duplicates()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, skip);
+    QFETCH(QStringList, sameNumber);
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    table.appendValues({QStringLiteral("Anna Müller"), QStringLiteral("0301234567")});
+    table.appendValues({QStringLiteral("Bert"), QStringLiteral("22")});
+
+    const ImportPlan plan = planCsv(table, csv);
+    QStringList gotSkip, gotSame;
+    for (const ImportPlan::Entry &e : plan.entries) {
+        gotSkip.append(e.skipReason);
+        gotSame.append(e.sameNumberAs);
+    }
+    QCOMPARE(gotSkip, skip);
+    QCOMPARE(gotSame, sameNumber);
+}
+
+void TestImport::summaryNamesEveryChange()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    table.appendValues({QStringLiteral("Anna"), QStringLiteral("0301")});
+    ImportPlan plan = planCsv(table, QByteArray("Maximiliane Mustermann-Lüdenscheid;0302\n"
+                                                "Łukasz;0303\n"
+                                                "Pforte;**7\n"
+                                                "Anna;0301\n"
+                                                "Bruno;0301\n"
+                                                "Schulz, Anna;0304\n"
+                                                "Leer;\n"));
+    plan.fileName = QStringLiteral("adressen.csv");
+    const QString text = plan.summaryText();
+    const QStringList expected = {
+        QStringLiteral("Import aus \"adressen.csv\": 7 Rufnummern gelesen, 4 werden hinzugefügt, "
+                       "3 übersprungen."),
+        QStringLiteral("Namen auf 20 Zeichen gekürzt (1):"),
+        QStringLiteral("  Zeile 1: \"Maximiliane Mustermann-Lüdenscheid\" wird zu \"Maximiliane "
+                       "Musterma\""),
+        QStringLiteral("Zeichen durch \"?\" ersetzt (1):"),
+        QStringLiteral("  Zeile 2: \"?ukasz\": nicht darstellbar: Ł"),
+        QStringLiteral("Rufnummer angepasst (1):"),
+        QStringLiteral("  Zeile 3: \"**7\" wird zu 7"),
+        QStringLiteral("Rufnummer schon unter anderem Namen (1):"),
+        QStringLiteral("  Zeile 5: \"Bruno\" 0301: gleiche Rufnummer wie \"Anna\""),
+        QStringLiteral("Übersprungen (3):"),
+        QStringLiteral("  Zeile 4: \"Anna\" 0301: steht schon in der Namensliste"),
+        QStringLiteral("  Zeile 6: \"Schulz, Anna\" 0304: Name abgelehnt: \",\" ist nicht "
+                       "erlaubt!"),
+        QStringLiteral("  Zeile 7: \"Leer\": keine Rufnummer"),
+    };
+    for (const QString &line : expected)
+        QVERIFY2(text.contains(line + u'\n'), qPrintable(line + QStringLiteral("\n---\n") + text));
+}
+
+void TestImport::applyAppendsInOrder()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    table.appendValues({QStringLiteral("Alt"), QStringLiteral("01")});
+    const ImportPlan plan =
+        ContactImport::planFile(contactstest::dataPath(QStringLiteral("book_v30_folded.vcf")),
+                                ContactFormat::VCard, table, QStringLiteral("DE"));
+    ContactImport::apply(plan, table);
+    const QStringList expected = {
+        QStringLiteral("Alt|01"), QStringLiteral("Anna Müller (mobil)|01709876543"),
+        QStringLiteral("Anna Müller (privat)|0301234567"), QStringLiteral("Anna Müller|0307654321"),
+        QStringLiteral("Zoë Ångström-?ukasie|017612345678")};
+    QCOMPARE(contactstest::rowsOf(table), expected);
+    QCOMPARE(table.currentRow(), 4);
+    // What another program reads back from the file, not only what the table remembers.
+    table.close();
+    table.openOrCreate();
+    QCOMPARE(contactstest::rowsOf(table), expected);
+}
+
+void TestImport::failedWriteStoresNone()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    table.appendValues({QStringLiteral("Alt"), QStringLiteral("01")});
+    const QByteArray before = contactstest::readBytes(table.filePath());
+
+    QByteArray csv;
+    for (int i = 0; i < 200; ++i)
+        csv += "Name " + QByteArray::number(i) + ";0" + QByteArray::number(30000 + i) + '\n';
+    const ImportPlan plan = planCsv(table, csv);
+    QCOMPARE(plan.addedCount(), 200);
+
+    // The file may grow by a few records only: the write of the whole block fails part-way.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old = {};
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = rlim_t(before.size() + 41 * 10);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool thrown = false;
+    try {
+        ContactImport::apply(plan, table);
+    } catch (const std::runtime_error &e) {
+        thrown = true;
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Das Anfügen")), e.what());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    QVERIFY(thrown);
+
+    QCOMPARE(contactstest::readBytes(table.filePath()), before);
+    QCOMPARE(contactstest::rowsOf(table), QStringList{QStringLiteral("Alt|01")});
+    table.appendValues({QStringLiteral("Neu"), QStringLiteral("02")});
+    QCOMPARE(contactstest::rowsOf(table),
+             (QStringList{QStringLiteral("Alt|01"), QStringLiteral("Neu|02")}));
+}
+
+void TestImport::refusedRowStoresNone()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    const QByteArray before = contactstest::readBytes(table.filePath());
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error,
+        table.appendRows({{QStringLiteral("Gut"), QStringLiteral("01")},
+                          {QStringLiteral("Schlecht;"), QStringLiteral("02")}}));
+    QCOMPARE(contactstest::readBytes(table.filePath()), before);
+    QCOMPARE(table.rowCount(), 0);
+}
+
+void TestImport::codePageOfTheTable()
+{
+    // A table recorded in Windows-1252 holds "Œ" that cp850 lacks, but not "Ł".
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(CONTACTS_DATA_DIR "/../storage/ldid57.DBF"),
+                        dir.filePath(QStringLiteral("namen.DBF"))));
+    QFile::setPermissions(dir.filePath(QStringLiteral("namen.DBF")),
+                          QFile::ReadOwner | QFile::WriteOwner);
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    QCOMPARE(table.languageDriver(), 0x57);
+    const ImportPlan plan = planCsv(table, QByteArray("Œdipe Ł;0301\n"));
+    QCOMPARE(plan.entries.size(), 1);
+    QCOMPARE(plan.entries[0].name, QStringLiteral("Œdipe ?"));
+    QCOMPARE(plan.entries[0].replaced, QStringLiteral("Ł"));
+}
+
+void TestImport::missingFile()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    try {
+        ContactImport::planFile(dir.filePath(QStringLiteral("fehlt.vcf")), ContactFormat::VCard,
+                                table, QStringLiteral("DE"));
+        QFAIL("no error");
+    } catch (const std::runtime_error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("gibt es nicht")), e.what());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_import.moc"
