@@ -15,9 +15,11 @@ deps:
 	$(SUDO) apt-get update
 	DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $(DEPS)
 
-# Warnings are errors here, as in CI; a plain cmake build leaves them warnings.
+# Warnings are errors for `make test` and `make fuzz`, as in CI; `make run` and a plain cmake
+# build leave them warnings, so a user's build never fails on a new compiler's warning.
+WERROR ?= OFF
 configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD)
@@ -25,6 +27,7 @@ build: configure
 run: deps build
 	tools/run.sh $(BUILD)/bin
 
+test: WERROR = ON
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j2
 
