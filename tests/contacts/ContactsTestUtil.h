@@ -1,8 +1,7 @@
 #pragma once
 
-#include "storage/Field.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
-#include "storage/NameRule.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -34,12 +33,7 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
 // The name list table as its window sets it up, opened (created) in dir.
 inline void openNamen(ListTable &table, const QString &dir)
 {
-    Field &name = table.addField(Field(QStringLiteral("Name"), 20));
-    name.required = true;
-    name.onValidate = NameRule::validate;
-    Field &phone = table.addField(Field(QStringLiteral("Telefon"), 20));
-    phone.required = true;
-    phone.editMask = QStringLiteral("99999999999999999999;0;_");
+    ListFields::setUpNamen(table);
     table.setDirectory(dir);
     table.openOrCreate();
 }
