@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contacts/ContactFormat.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,7 +11,7 @@
 class CommandLine
 {
 public:
-    enum class Command { Help, Download, Upload, ListBackups, Restore };
+    enum class Command { Help, Download, Upload, ListBackups, Restore, Import, Export };
     enum class Table { Names, Configuration, Both };
 
     static constexpr int kDefaultQuietSeconds = 3;
@@ -25,6 +27,10 @@ public:
     int quietSeconds = kDefaultQuietSeconds;
     std::optional<int> keep; // --behalten N; else the settings file
     bool noWait = false;     // --nicht-warten
+    QString contactFile;     // the address book that importieren reads or exportieren writes
+    // Its format: --format, else the file's extension; always set for importieren/exportieren.
+    std::optional<ContactFormat> format;
+    bool dryRun = false; // --probelauf
 
     // The command line, or nothing and the German reason in *error.
     static std::optional<CommandLine> parse(const QStringList &arguments, QString *error);

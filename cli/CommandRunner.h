@@ -3,10 +3,11 @@
 #include "CommandLine.h"
 #include "ProgressLine.h"
 
+#include "storage/TableFolderLock.h"
+
 #include <QString>
 
 class AdapterPort;
-class TableFolderLock;
 
 // Runs one command line without windows and gives its exit code. Messages are German, one line
 // each on standard error, naming the port or file and the cause.
@@ -35,6 +36,8 @@ private:
     int upload();
     int listBackups();
     int restore();
+    int importContacts();
+    int exportContacts();
 
     QString directory() const;
     QString tablePath(CommandLine::Table table) const;
@@ -42,7 +45,8 @@ private:
     QString portName() const;
     QString devicePath() const;
     // 0, or the exit code of a folder that cannot be locked.
-    int lockFolder(TableFolderLock &lock);
+    int lockFolder(TableFolderLock &lock,
+                   TableFolderLock::Mode mode = TableFolderLock::Mode::Exclusive);
     int openPort(AdapterPort &port);
     int saveBackup(const QString &tablePath, QString *copy);
     void fail(const QString &message) const;
