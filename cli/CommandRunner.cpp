@@ -5,7 +5,6 @@
 #include "ProgressLine.h"
 #include "TableSetup.h"
 
-#include "config/SettingCatalogue.h"
 #include "contacts/ContactExport.h"
 #include "contacts/ContactImport.h"
 #include "link/AdapterProtocol.h"
@@ -131,7 +130,7 @@ bool CommandRunner::wanted(int argc, char *argv[])
     return !CommandLine::startsWindows(argumentsOf(argc, argv));
 }
 
-int CommandRunner::main(int argc, char *argv[])
+int CommandRunner::main(int argc, char *argv[], DescribeSetting describeSetting)
 {
     const QStringList arguments = argumentsOf(argc, argv);
     QString error;
@@ -145,10 +144,12 @@ int CommandRunner::main(int argc, char *argv[])
         return kDone;
     }
     QCoreApplication app(argc, argv);
-    return CommandRunner(*parsed).run();
+    return CommandRunner(*parsed, std::move(describeSetting)).run();
 }
 
-CommandRunner::CommandRunner(CommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
+CommandRunner::CommandRunner(CommandLine commandLine, DescribeSetting describeSetting)
+    : m_commandLine(std::move(commandLine)), m_describeSetting(std::move(describeSetting))
+{}
 
 int CommandRunner::run()
 {
@@ -663,7 +664,7 @@ int CommandRunner::exportContacts()
     try {
         table.openForReading(QStringLiteral("Export"));
         rows = which == CommandLine::Table::Configuration
-                   ? ContactExport::exportConfig(table, file, &SettingCatalogue::describe)
+                   ? ContactExport::exportConfig(table, file, m_describeSetting)
                    : ContactExport::exportNames(table, file, *m_commandLine.format);
         table.close();
     } catch (const std::exception &error) {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class AdapterPort;
 
 // Runs one command line without windows and gives its exit code. Messages are German, one line
@@ -22,13 +24,17 @@ public:
         kAdapterSilent = 4,
     };
 
+    // The description of a configuration key, as the configuration window shows it. The
+    // catalogue belongs to that window's folder, so the program hands it in.
+    using DescribeSetting = std::function<QString(const QString &key)>;
+
     // Whether the arguments ask for a run without windows: anything but Qt's own options.
     static bool wanted(int argc, char *argv[]);
     // The whole run: parses the arguments (without the program name), makes the core
     // application object and runs the command.
-    static int main(int argc, char *argv[]);
+    static int main(int argc, char *argv[], DescribeSetting describeSetting = {});
 
-    explicit CommandRunner(CommandLine commandLine);
+    explicit CommandRunner(CommandLine commandLine, DescribeSetting describeSetting = {});
     int run();
 
 private:
@@ -53,5 +59,6 @@ private:
     void say(const QString &message) const;
 
     CommandLine m_commandLine;
+    DescribeSetting m_describeSetting; // for the configuration's export
     mutable ProgressLine m_progress;
 };

@@ -108,7 +108,7 @@ const QStringList kFixtureRows{QStringLiteral("Müller|0301234"), QStringLiteral
 
 // The real program's importieren and exportieren on real tables in a temporary folder, each
 // table read back by python3-dbfread and each export by an independent reader.
-class TestCliContacts : public QObject
+class TestContacts : public QObject
 {
     Q_OBJECT
 
@@ -142,30 +142,30 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestCliContacts::init()
+void TestContacts::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestCliContacts::cleanup()
+void TestContacts::cleanup()
 {
     m_dir.reset();
 }
 
 // The program on the tables of the test's folder.
-Run TestCliContacts::velkaro(const QStringList &arguments) const
+Run TestContacts::velkaro(const QStringList &arguments) const
 {
     return runProgram(QStringLiteral(VELKARO_PROGRAM),
                       arguments + QStringList{"--verzeichnis", m_dir->path()});
 }
 
-bool TestCliContacts::copyFixtureTable() const
+bool TestContacts::copyFixtureTable() const
 {
     return writeBytes(table(), readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF")));
 }
 
-void TestCliContacts::imports_data()
+void TestContacts::imports_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("tableBefore");
@@ -191,7 +191,7 @@ void TestCliContacts::imports_data()
                        "Ødegård Søren \"Sonny|004520123456"};
 }
 
-void TestCliContacts::imports()
+void TestContacts::imports()
 {
     QFETCH(QString, file);
     QFETCH(bool, tableBefore);
@@ -222,14 +222,14 @@ void TestCliContacts::imports()
     QCOMPARE(QString::fromUtf8(run.err), expected + ".\n");
 }
 
-void TestCliContacts::dryRunStoresNothing_data()
+void TestContacts::dryRunStoresNothing_data()
 {
     QTest::addColumn<bool>("tableBefore");
     QTest::newRow("onto a table") << true;
     QTest::newRow("no table yet") << false;
 }
 
-void TestCliContacts::dryRunStoresNothing()
+void TestContacts::dryRunStoresNothing()
 {
     QFETCH(bool, tableBefore);
     if (tableBefore)
@@ -255,7 +255,7 @@ void TestCliContacts::dryRunStoresNothing()
     QCOMPARE(tableRows(table()).size(), (tableBefore ? kFixtureRows.size() : 0) + 4);
 }
 
-void TestCliContacts::secondImportAddsNothing()
+void TestContacts::secondImportAddsNothing()
 {
     const QString file = contactFile("spreadsheet_de.csv");
     QCOMPARE(velkaro({"importieren", file}).code, 0);
@@ -272,7 +272,7 @@ void TestCliContacts::secondImportAddsNothing()
     QCOMPARE(QDir(path("Sicherungen")).entryList(QDir::Files), copies);
 }
 
-void TestCliContacts::failedImportLeavesNoTable_data()
+void TestContacts::failedImportLeavesNoTable_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
@@ -295,7 +295,7 @@ void TestCliContacts::failedImportLeavesNoTable_data()
         << QStringLiteral("velkaro: Die Datei \"/nonexistent/adressen.vcf\" gibt es nicht");
 }
 
-void TestCliContacts::failedImportLeavesNoTable()
+void TestContacts::failedImportLeavesNoTable()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
@@ -307,7 +307,7 @@ void TestCliContacts::failedImportLeavesNoTable()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 }
 
-void TestCliContacts::dialsFromTheHomeCountryOfTheSettings_data()
+void TestContacts::dialsFromTheHomeCountryOfTheSettings_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("number");
@@ -316,7 +316,7 @@ void TestCliContacts::dialsFromTheHomeCountryOfTheSettings_data()
                              << "0049301234567";
 }
 
-void TestCliContacts::dialsFromTheHomeCountryOfTheSettings()
+void TestContacts::dialsFromTheHomeCountryOfTheSettings()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, number);
@@ -335,7 +335,7 @@ void TestCliContacts::dialsFromTheHomeCountryOfTheSettings()
     QCOMPARE(tableRows(table()), QStringList{"Anna|" + number});
 }
 
-void TestCliContacts::exportReadsBackAndImportsAgain_data()
+void TestContacts::exportReadsBackAndImportsAgain_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("options");
@@ -346,7 +346,7 @@ void TestCliContacts::exportReadsBackAndImportsAgain_data()
         << "telefonbuch.txt" << QStringList{"--format", "vcard"} << "vcard";
 }
 
-void TestCliContacts::exportReadsBackAndImportsAgain()
+void TestContacts::exportReadsBackAndImportsAgain()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, options);
@@ -380,7 +380,7 @@ void TestCliContacts::exportReadsBackAndImportsAgain()
     QCOMPARE(tableRows(other.filePath("namen.DBF")), rows);
 }
 
-void TestCliContacts::configurationExportsWithDescriptions()
+void TestContacts::configurationExportsWithDescriptions()
 {
     // The configuration as a download from the simulated adapter stores it.
     QVERIFY(writeBytes(path("sim-konfig.txt"), "MSNNBA,4711\nSPRACH,0\nZIEL_1,0301234\n"));
@@ -405,7 +405,7 @@ void TestCliContacts::configurationExportsWithDescriptions()
                           "SPRACH|0|Sprache 0=D,1=F,2=I,3=GB", "ZIEL_1|0301234|Zielwahltaste 1"}));
 }
 
-void TestCliContacts::exportRefusals_data()
+void TestContacts::exportRefusals_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QStringList>("options");
@@ -422,7 +422,7 @@ void TestCliContacts::exportRefusals_data()
         << "Die Konfiguration lässt sich nur als CSV exportieren (--format csv).";
 }
 
-void TestCliContacts::exportRefusals()
+void TestContacts::exportRefusals()
 {
     QFETCH(QString, target);
     QFETCH(QStringList, options);
@@ -444,7 +444,7 @@ void TestCliContacts::exportRefusals()
     QCOMPARE(readBytes(path(target)), targetBefore);
 }
 
-void TestCliContacts::failedExportKeepsTheOldFile()
+void TestContacts::failedExportKeepsTheOldFile()
 {
     QVERIFY(copyFixtureTable());
     QVERIFY(QDir(m_dir->path()).mkdir("export"));
@@ -478,7 +478,7 @@ void TestCliContacts::failedExportKeepsTheOldFile()
              QStringList{"telefonbuch.csv"});
 }
 
-void TestCliContacts::folderLock_data()
+void TestContacts::folderLock_data()
 {
     QTest::addColumn<QString>("holder");
     QTest::addColumn<QStringList>("arguments");
@@ -497,7 +497,7 @@ void TestCliContacts::folderLock_data()
         << "LOCK_EX" << QStringList{"exportieren", "EXPORT"} << 2;
 }
 
-void TestCliContacts::folderLock()
+void TestContacts::folderLock()
 {
     QFETCH(QString, holder);
     QFETCH(QStringList, arguments);
@@ -534,5 +534,5 @@ void TestCliContacts::folderLock()
     QVERIFY(!QFileInfo::exists(path("Sicherungen")));
 }
 
-QTEST_GUILESS_MAIN(TestCliContacts)
-#include "tst_clicontacts.moc"
+QTEST_GUILESS_MAIN(TestContacts)
+#include "tst_contacts.moc"
