@@ -50,6 +50,13 @@ void checkView(const QPlainTextEdit &view, const RxTrace &trace)
 
 } // namespace
 
+// Fonts are looked up once by the platform and kept until the process ends; that is no leak of
+// the view's or the mirror's.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     application();
