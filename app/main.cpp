@@ -1,3 +1,4 @@
+#include "app/icons/velkaro.xpm"
 #include "cli/CommandRunner.h"
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
@@ -7,7 +8,6 @@
 #include "shell/F_info.h"
 #include "shell/F_option.h"
 #include "shell/SingleInstance.h"
-#include "shell/icons/velkaro.xpm"
 
 #include <QIcon>
 #include <QPixmap>

@@ -31,7 +31,7 @@ QString enabledButtons(DBNavigator *navigator)
 
 } // namespace
 
-class DBNavigatorTest : public QObject
+class TestDBNavigator : public QObject
 {
     Q_OBJECT
 
@@ -50,7 +50,7 @@ private slots:
     void sharesCurrentRowWithGrid();
 };
 
-void DBNavigatorTest::hints_data()
+void TestDBNavigator::hints_data()
 {
     QTest::addColumn<B>("button");
     QTest::addColumn<QString>("hint");
@@ -66,7 +66,7 @@ void DBNavigatorTest::hints_data()
     QTest::newRow("refresh") << B::Refresh << "Daten aktualisieren";
 }
 
-void DBNavigatorTest::hints()
+void TestDBNavigator::hints()
 {
     QFETCH(B, button);
     QFETCH(QString, hint);
@@ -75,7 +75,7 @@ void DBNavigatorTest::hints()
     QVERIFY(!navigator.button(button)->icon().isNull());
 }
 
-void DBNavigatorTest::enabledStates_data()
+void TestDBNavigator::enabledStates_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("setup"); // closed, row N, edit, insert
@@ -98,7 +98,7 @@ void DBNavigatorTest::enabledStates_data()
                                   << "FP--ID-OCR";
 }
 
-void DBNavigatorTest::enabledStates()
+void TestDBNavigator::enabledStates()
 {
     QFETCH(int, rows);
     QFETCH(QString, setup);
@@ -115,7 +115,7 @@ void DBNavigatorTest::enabledStates()
     QCOMPARE(enabledButtons(f.navigator()), enabled);
 }
 
-void DBNavigatorTest::actions_data()
+void TestDBNavigator::actions_data()
 {
     QTest::addColumn<int>("startRow");
     QTest::addColumn<B>("button");
@@ -132,7 +132,7 @@ void DBNavigatorTest::actions_data()
     QTest::newRow("edit") << 1 << B::Edit << 1 << State::Edit << 3 << QByteArray("   ");
 }
 
-void DBNavigatorTest::actions()
+void TestDBNavigator::actions()
 {
     QFETCH(int, startRow);
     QFETCH(B, button);
@@ -157,7 +157,7 @@ void DBNavigatorTest::actions()
     QVERIFY(RecordingApplication::messages().isEmpty());
 }
 
-void DBNavigatorTest::postStoresAndRefusalFocusesColumn()
+void TestDBNavigator::postStoresAndRefusalFocusesColumn()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -185,7 +185,7 @@ void DBNavigatorTest::postStoresAndRefusalFocusesColumn()
     QCOMPARE(f.fileRows().size(), 3);
 }
 
-void DBNavigatorTest::refreshRereadsFile()
+void TestDBNavigator::refreshRereadsFile()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -203,7 +203,7 @@ void DBNavigatorTest::refreshRereadsFile()
     QCOMPARE(f.grid()->model()->index(3, 0).data().toString(), QStringLiteral("Dora"));
 }
 
-void DBNavigatorTest::chosenButtons()
+void TestDBNavigator::chosenButtons()
 {
     GridFixture f(Kind::Konfig, {{"MSN1", "1"}});
     const QList<B> eight = {B::First, B::Prior, B::Next,   B::Last,
@@ -223,7 +223,7 @@ void DBNavigatorTest::chosenButtons()
     }
 }
 
-void DBNavigatorTest::sharesCurrentRowWithGrid()
+void TestDBNavigator::sharesCurrentRowWithGrid()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -240,7 +240,7 @@ void DBNavigatorTest::sharesCurrentRowWithGrid()
 int main(int argc, char *argv[])
 {
     RecordingApplication app(argc, argv);
-    DBNavigatorTest test;
+    TestDBNavigator test;
     return QTest::qExec(&test, argc, argv);
 }
 

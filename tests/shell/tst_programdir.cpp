@@ -184,4 +184,4 @@ void TestProgramDir::unknownFolderWritesNothing()
 }
 
 QTEST_GUILESS_MAIN(TestProgramDir)
-#include "tst_ProgramDir.moc"
+#include "tst_programdir.moc"

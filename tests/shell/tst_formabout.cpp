@@ -282,4 +282,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_FormAbout.moc"
+#include "tst_formabout.moc"

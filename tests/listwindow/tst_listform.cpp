@@ -32,7 +32,7 @@ using Rows = QStringList; // "key|value" per row
 
 // Both list windows over a real pseudo-terminal as their serial port and real table files in a
 // program directory of their own.
-class ListWindowsTest : public QObject
+class TestListForm : public QObject
 {
     Q_OBJECT
 
@@ -87,7 +87,7 @@ private:
     std::unique_ptr<ListForm> m_form;
 };
 
-void ListWindowsTest::init()
+void TestListForm::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -96,7 +96,7 @@ void ListWindowsTest::init()
     QVERIFY(m_peer->isOpen());
 }
 
-void ListWindowsTest::cleanup()
+void TestListForm::cleanup()
 {
     if (m_form)
         m_form->hide();
@@ -108,7 +108,7 @@ void ListWindowsTest::cleanup()
 }
 
 template<class Form>
-Form *ListWindowsTest::open()
+Form *TestListForm::open()
 {
     auto *form = new Form;
     m_form.reset(form);
@@ -116,14 +116,14 @@ Form *ListWindowsTest::open()
     return form;
 }
 
-ListForm *ListWindowsTest::openKind(const QString &kind)
+ListForm *TestListForm::openKind(const QString &kind)
 {
     if (kind == QLatin1String("namen"))
         return open<TFormNamen>();
     return open<TFormZiele>();
 }
 
-Rows ListWindowsTest::rows() const
+Rows TestListForm::rows() const
 {
     ListTable *table = m_form->table();
     const int key = table->fieldIndex(QStringLiteral("Name"));
@@ -135,7 +135,7 @@ Rows ListWindowsTest::rows() const
 }
 
 // A row as the user's earlier download left it; the configuration's key is read-only otherwise.
-void ListWindowsTest::appendRow(const QStringList &values)
+void TestListForm::appendRow(const QStringList &values)
 {
     ListTable *table = m_form->table();
     Field &key = table->field(table->fieldIndex(QStringLiteral("Name")));
@@ -145,7 +145,7 @@ void ListWindowsTest::appendRow(const QStringList &values)
 }
 
 // Each block arrives in a poll of its own.
-void ListWindowsTest::receive(const QList<QByteArray> &blocks)
+void TestListForm::receive(const QList<QByteArray> &blocks)
 {
     for (const QByteArray &block : blocks) {
         m_peer->send(block);
@@ -153,7 +153,7 @@ void ListWindowsTest::receive(const QList<QByteArray> &blocks)
     }
 }
 
-void ListWindowsTest::layout_data()
+void TestListForm::layout_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
@@ -180,7 +180,7 @@ void ListWindowsTest::layout_data()
     QTest::newRow("konfig: status line") << konfig << "PanelStatus" << QRect(0, -24, 0, 24);
 }
 
-void ListWindowsTest::layout()
+void TestListForm::layout()
 {
     QFETCH(QString, kind);
     QFETCH(QString, name);
@@ -200,14 +200,14 @@ void ListWindowsTest::layout()
     QVERIFY(form->childAt(debug->geometry().center()) != debug);
 }
 
-void ListWindowsTest::focusAndTabOrder_data()
+void TestListForm::focusAndTabOrder_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("name list") << "namen";
     QTest::newRow("configuration") << "Konfig";
 }
 
-void ListWindowsTest::focusAndTabOrder()
+void TestListForm::focusAndTabOrder()
 {
     QFETCH(QString, kind);
     ListForm *form = openKind(kind);
@@ -224,7 +224,7 @@ void ListWindowsTest::focusAndTabOrder()
                                  "ButtonSchliessen"}));
 }
 
-void ListWindowsTest::download_data()
+void TestListForm::download_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QList<QByteArray>>("blocks");
@@ -273,7 +273,7 @@ void ListWindowsTest::download_data()
         << " 1 Einträge gelesen." << QStringList{QStringLiteral("\",\" ist nicht erlaubt!")};
 }
 
-void ListWindowsTest::download()
+void TestListForm::download()
 {
     QFETCH(QString, kind);
     QFETCH(QList<QByteArray>, blocks);
@@ -292,7 +292,7 @@ void ListWindowsTest::download()
     QVERIFY(form->DownloadActive());
 }
 
-void ListWindowsTest::downloadSendsItsRequest_data()
+void TestListForm::downloadSendsItsRequest_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("request");
@@ -300,7 +300,7 @@ void ListWindowsTest::downloadSendsItsRequest_data()
     QTest::newRow("configuration") << "Konfig" << QByteArray("AT\rATPG\r");
 }
 
-void ListWindowsTest::downloadSendsItsRequest()
+void TestListForm::downloadSendsItsRequest()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, request);
@@ -314,7 +314,7 @@ void ListWindowsTest::downloadSendsItsRequest()
     QVERIFY(QFile::exists(m_dir->filePath(kind + QStringLiteral(".BAK"))));
 }
 
-void ListWindowsTest::refusedEntryNeitherReentersNorClosesThePort()
+void TestListForm::refusedEntryNeitherReentersNorClosesThePort()
 {
     auto *form = open<TFormNamen>();
     auto *port = form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
@@ -335,7 +335,7 @@ void ListWindowsTest::refusedEntryNeitherReentersNorClosesThePort()
     QCOMPARE(form->EntryCount(), 4);
 }
 
-void ListWindowsTest::linesOutsideADownloadOnlyReachTheTrace()
+void TestListForm::linesOutsideADownloadOnlyReachTheTrace()
 {
     auto *form = open<TFormNamen>();
     receive({"ATNSM\x81ller;1\rOK\r"});
@@ -352,7 +352,7 @@ void ListWindowsTest::linesOutsideADownloadOnlyReachTheTrace()
     QCOMPARE(memo->toPlainText(), QString());
 }
 
-void ListWindowsTest::upload_data()
+void TestListForm::upload_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QList<QStringList>>("tableRows");
@@ -374,7 +374,7 @@ void ListWindowsTest::upload_data()
         << QByteArray("AT\rATPSMSNTXA,B\x81ro\rATPSK,V\rATR\r");
 }
 
-void ListWindowsTest::upload()
+void TestListForm::upload()
 {
     QFETCH(QString, kind);
     QFETCH(QList<QStringList>, tableRows);
@@ -391,7 +391,7 @@ void ListWindowsTest::upload()
     QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ListWindowsTest::uploadLargerThanTheQueueDrainsUnderTheGauge()
+void TestListForm::uploadLargerThanTheQueueDrainsUnderTheGauge()
 {
     auto *form = open<TFormNamen>();
     auto *port = form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
@@ -424,7 +424,7 @@ void ListWindowsTest::uploadLargerThanTheQueueDrainsUnderTheGauge()
     QCOMPARE(gauge->currValue(), TCommPortDriver::kQueueSize);
 }
 
-void ListWindowsTest::progressTimerAndGauge_data()
+void TestListForm::progressTimerAndGauge_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("timerName");
@@ -434,7 +434,7 @@ void ListWindowsTest::progressTimerAndGauge_data()
                                    << "TimerStatusAunzeige";
 }
 
-void ListWindowsTest::progressTimerAndGauge()
+void TestListForm::progressTimerAndGauge()
 {
     QFETCH(QString, kind);
     QFETCH(QString, timerName);
@@ -465,7 +465,7 @@ void ListWindowsTest::progressTimerAndGauge()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ListWindowsTest::closingWhileTheQueueDrains()
+void TestListForm::closingWhileTheQueueDrains()
 {
     auto *form = open<TFormNamen>();
     auto *port = form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
@@ -494,7 +494,7 @@ void ListWindowsTest::closingWhileTheQueueDrains()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ListWindowsTest::portHeldElsewhere()
+void TestListForm::portHeldElsewhere()
 {
     TCommPortDriver holder;
     holder.setDeviceDirectory(m_dir->path());
@@ -516,7 +516,7 @@ void ListWindowsTest::portHeldElsewhere()
     QCOMPARE(m_peer->waitFor(9), QByteArray("AT\rATNG\r"));
 }
 
-void ListWindowsTest::stateSurvivesClosingAndShowing()
+void TestListForm::stateSurvivesClosingAndShowing()
 {
     auto *form = open<TFormNamen>();
     form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
@@ -538,7 +538,7 @@ void ListWindowsTest::stateSurvivesClosingAndShowing()
     QCOMPARE(rows(), Rows{"A|1"});
 }
 
-void ListWindowsTest::debugKeyTogglesTheTrace()
+void TestListForm::debugKeyTogglesTheTrace()
 {
     auto *form = open<TFormNamen>();
     form->activateWindow();
@@ -554,7 +554,7 @@ void ListWindowsTest::debugKeyTogglesTheTrace()
     QCOMPARE(grid->height(), gridHeight);
 }
 
-void ListWindowsTest::acceleratorsTypedFastAllAct_data()
+void TestListForm::acceleratorsTypedFastAllAct_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("keys");
@@ -571,7 +571,7 @@ void ListWindowsTest::acceleratorsTypedFastAllAct_data()
     }
 }
 
-void ListWindowsTest::acceleratorsTypedFastAllAct()
+void TestListForm::acceleratorsTypedFastAllAct()
 {
     QFETCH(QString, kind);
     QFETCH(QString, keys);
@@ -587,14 +587,14 @@ void ListWindowsTest::acceleratorsTypedFastAllAct()
     QCOMPARE(memo->isVisible(), traceShown);
 }
 
-void ListWindowsTest::currentRowStaysInViewWhenTheGridShrinks_data()
+void TestListForm::currentRowStaysInViewWhenTheGridShrinks_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("namen") << "namen";
     QTest::newRow("konfig") << "konfig";
 }
 
-void ListWindowsTest::currentRowStaysInViewWhenTheGridShrinks()
+void TestListForm::currentRowStaysInViewWhenTheGridShrinks()
 {
     QFETCH(QString, kind);
     ListForm *form = openKind(kind);
@@ -633,7 +633,7 @@ void ListWindowsTest::currentRowStaysInViewWhenTheGridShrinks()
     QVERIFY(topRowWhole());
 }
 
-void ListWindowsTest::damagedTableIsReportedAndReplacedByADownload()
+void TestListForm::damagedTableIsReportedAndReplacedByADownload()
 {
     const QByteArray damaged("not a table at all");
     QFile file(m_dir->filePath(QStringLiteral("namen.DBF")));
@@ -656,7 +656,7 @@ void ListWindowsTest::damagedTableIsReportedAndReplacedByADownload()
     QCOMPARE(boxes.texts().size(), 1);
 }
 
-void ListWindowsTest::downloadThatCannotRecreateItsTableSendsNothing()
+void TestListForm::downloadThatCannotRecreateItsTableSendsNothing()
 {
     // The old table cannot be kept: a directory stands where its backup goes.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("namen.BAK")));
@@ -671,7 +671,7 @@ void ListWindowsTest::downloadThatCannotRecreateItsTableSendsNothing()
     QCOMPARE(m_peer->drain(), QByteArray());
 }
 
-void ListWindowsTest::transferKeepsTheTableInTheHistory_data()
+void TestListForm::transferKeepsTheTableInTheHistory_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("button");
@@ -685,7 +685,7 @@ void ListWindowsTest::transferKeepsTheTableInTheHistory_data()
                                           << "ButtonSetNamen";
 }
 
-void ListWindowsTest::transferKeepsTheTableInTheHistory()
+void TestListForm::transferKeepsTheTableInTheHistory()
 {
     QFETCH(QString, kind);
     QFETCH(QString, button);
@@ -710,14 +710,14 @@ void ListWindowsTest::transferKeepsTheTableInTheHistory()
     QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ListWindowsTest::historyThatCannotBeWrittenStopsTheTransfer_data()
+void TestListForm::historyThatCannotBeWrittenStopsTheTransfer_data()
 {
     QTest::addColumn<QString>("button");
     QTest::newRow("download") << "ButtonGetNamen";
     QTest::newRow("upload") << "ButtonSetNamen";
 }
 
-void ListWindowsTest::historyThatCannotBeWrittenStopsTheTransfer()
+void TestListForm::historyThatCannotBeWrittenStopsTheTransfer()
 {
     QFETCH(QString, button);
     // A file stands where the folder of the history goes.
@@ -738,7 +738,7 @@ void ListWindowsTest::historyThatCannotBeWrittenStopsTheTransfer()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ListWindowsTest::tablesHeldByTheCommandLineAreOnlyShown()
+void TestListForm::tablesHeldByTheCommandLineAreOnlyShown()
 {
     {
         auto *form = open<TFormNamen>();
@@ -787,7 +787,7 @@ void ListWindowsTest::tablesHeldByTheCommandLineAreOnlyShown()
     QCOMPARE(m_peer->waitFor(8), QByteArray("AT\rATNG\r"));
 }
 
-void ListWindowsTest::shownWindowKeepsTheCommandLineOff()
+void TestListForm::shownWindowKeepsTheCommandLineOff()
 {
     TableFolderLock commandLine(m_dir->path());
     auto *form = open<TFormZiele>();
@@ -798,7 +798,7 @@ void ListWindowsTest::shownWindowKeepsTheCommandLineOff()
              TableFolderLock::Result::Locked);
 }
 
-void ListWindowsTest::downloadStopsAtTheFirstRowTheDiskRefuses()
+void TestListForm::downloadStopsAtTheFirstRowTheDiskRefuses()
 {
     auto *form = open<TFormNamen>();
     MessageBoxCatcher boxes;
@@ -853,7 +853,7 @@ void ListWindowsTest::downloadStopsAtTheFirstRowTheDiskRefuses()
     QCOMPARE(boxes.texts().size(), 1);
 }
 
-void ListWindowsTest::configurationDescribesEachKey()
+void TestListForm::configurationDescribesEachKey()
 {
     auto *form = open<TFormZiele>();
     form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
@@ -871,8 +871,8 @@ void ListWindowsTest::configurationDescribesEachKey()
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    ListWindowsTest test;
+    TestListForm test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_ListWindows.moc"
+#include "tst_listform.moc"

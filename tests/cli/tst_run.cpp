@@ -102,7 +102,7 @@ QProcessEnvironment withoutDisplay()
 
 // The real program without windows against the simulated adapter on a real pseudo-terminal,
 // with real tables in a temporary folder.
-class TestCliRun : public QObject
+class TestRun : public QObject
 {
     Q_OBJECT
 
@@ -137,13 +137,13 @@ private:
     std::unique_ptr<QProcess> m_adapter;
 };
 
-void TestCliRun::init()
+void TestRun::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestCliRun::cleanup()
+void TestRun::cleanup()
 {
     stopAdapter();
     // A test that made the folder read-only gives it back, so that it can be removed.
@@ -151,7 +151,7 @@ void TestCliRun::cleanup()
     m_dir.reset();
 }
 
-void TestCliRun::startAdapter(const QStringList &extra)
+void TestRun::startAdapter(const QStringList &extra)
 {
     stopAdapter();
     m_adapter = std::make_unique<QProcess>();
@@ -164,7 +164,7 @@ void TestCliRun::startAdapter(const QStringList &extra)
     QVERIFY(m_adapter->readLine().startsWith("ready "));
 }
 
-void TestCliRun::stopAdapter()
+void TestRun::stopAdapter()
 {
     if (!m_adapter)
         return;
@@ -174,7 +174,7 @@ void TestCliRun::stopAdapter()
 }
 
 // Asks the adapter to save its lists and reads one back.
-Entries TestCliRun::adapterList(const QString &name)
+Entries TestRun::adapterList(const QString &name)
 {
     const QString file = path(name);
     QFile::remove(file);
@@ -184,12 +184,12 @@ Entries TestCliRun::adapterList(const QString &name)
     return listFile(readBytes(file));
 }
 
-QStringList TestCliRun::onAdapter(const QStringList &arguments) const
+QStringList TestRun::onAdapter(const QStringList &arguments) const
 {
     return arguments + QStringList{"--geraet", path("COM2"), "--verzeichnis", m_dir->path()};
 }
 
-Run TestCliRun::velkaro(const QStringList &arguments, int timeoutMs)
+Run TestRun::velkaro(const QStringList &arguments, int timeoutMs)
 {
     QProcess program;
     program.setProcessEnvironment(withoutDisplay());
@@ -207,7 +207,7 @@ Run TestCliRun::velkaro(const QStringList &arguments, int timeoutMs)
     return run;
 }
 
-void TestCliRun::downloadsBothLists_data()
+void TestRun::downloadsBothLists_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("table");
@@ -223,7 +223,7 @@ void TestCliRun::downloadsBothLists_data()
                             << "36 Einträge";
 }
 
-void TestCliRun::downloadsBothLists()
+void TestRun::downloadsBothLists()
 {
     QFETCH(QString, list);
     QFETCH(QString, table);
@@ -246,7 +246,7 @@ void TestCliRun::downloadsBothLists()
     QCOMPARE(trace.count("ATNS") + trace.count("ATPS"), tableEntries(path(table)).size());
 }
 
-void TestCliRun::uploadsBothLists_data()
+void TestRun::uploadsBothLists_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("table");
@@ -259,7 +259,7 @@ void TestCliRun::uploadsBothLists_data()
                             << "sim-konfig.txt";
 }
 
-void TestCliRun::uploadsBothLists()
+void TestRun::uploadsBothLists()
 {
     QFETCH(QString, list);
     QFETCH(QString, table);
@@ -280,7 +280,7 @@ void TestCliRun::uploadsBothLists()
     QVERIFY2(run.err.endsWith(" hochgeladen.\n"), run.err.constData());
 }
 
-void TestCliRun::silentAdapterExitsFour()
+void TestRun::silentAdapterExitsFour()
 {
     startAdapter({"--silent"});
     const Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
@@ -289,7 +289,7 @@ void TestCliRun::silentAdapterExitsFour()
                           ": der Adapter hat nach der Anfrage 1 s lang nichts gesendet.\n");
 }
 
-void TestCliRun::missingPortExitsTwo()
+void TestRun::missingPortExitsTwo()
 {
     const Run run = velkaro(onAdapter({"herunterladen", "namen"}));
     QCOMPARE(run.code, 2);
@@ -302,14 +302,14 @@ void TestCliRun::missingPortExitsTwo()
     QVERIFY(!QFileInfo::exists(path("Sicherungen")));
 }
 
-void TestCliRun::heldPortExitsTwo_data()
+void TestRun::heldPortExitsTwo_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("flock") << "fcntl.flock(fd, fcntl.LOCK_EX)";
     QTest::newRow("TIOCEXCL") << "fcntl.ioctl(fd, termios.TIOCEXCL)";
 }
 
-void TestCliRun::heldPortExitsTwo()
+void TestRun::heldPortExitsTwo()
 {
     QFETCH(QString, how);
     if (how.contains("TIOCEXCL") && ::geteuid() == 0)
@@ -336,14 +336,14 @@ void TestCliRun::heldPortExitsTwo()
     QVERIFY(!QFileInfo::exists(path("namen.DBF")));
 }
 
-void TestCliRun::readOnlyFolderExitsThree_data()
+void TestRun::readOnlyFolderExitsThree_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("download") << QStringList{"herunterladen", "namen", "--ruhe", "1"};
     QTest::newRow("upload") << QStringList{"hochladen", "namen"};
 }
 
-void TestCliRun::readOnlyFolderExitsThree()
+void TestRun::readOnlyFolderExitsThree()
 {
     QFETCH(QStringList, arguments);
     // A port that is only a pseudo-terminal pair of the test's own: whatever the program sends
@@ -389,7 +389,7 @@ void TestCliRun::readOnlyFolderExitsThree()
     ::close(slave);
 }
 
-void TestCliRun::historyKeepsThirtyAndRestores()
+void TestRun::historyKeepsThirtyAndRestores()
 {
     // Thirty older copies, each a day apart, and a table that differs from all of them.
     const QByteArray fixture = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
@@ -442,7 +442,7 @@ void TestCliRun::historyKeepsThirtyAndRestores()
     QCOMPARE(QDir(path("Sicherungen")).entryList(QDir::Files).size(), 3);
 }
 
-void TestCliRun::secondRunWaitsOrGivesUp()
+void TestRun::secondRunWaitsOrGivesUp()
 {
     startAdapter({"--pace", "0"});
     // Another run (played by a script) holds the folder.
@@ -477,7 +477,7 @@ void TestCliRun::secondRunWaitsOrGivesUp()
     QCOMPARE(tableEntries(path("namen.DBF")).size(), 30);
 }
 
-void TestCliRun::progressOnATerminal_data()
+void TestRun::progressOnATerminal_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("shape");
@@ -487,7 +487,7 @@ void TestCliRun::progressOnATerminal_data()
                               << "\\d+ Namen  \\d+ Bytes(  still seit \\d s von 1 s)?";
 }
 
-void TestCliRun::progressOnATerminal()
+void TestRun::progressOnATerminal()
 {
     QFETCH(QString, command);
     QFETCH(QString, shape);
@@ -569,7 +569,7 @@ void TestCliRun::progressOnATerminal()
                  updates.last().constData());
 }
 
-void TestCliRun::restoreAndUploadBringTheOldListBack()
+void TestRun::restoreAndUploadBringTheOldListBack()
 {
     // Night one: the phone's list is downloaded; night two: again, the first kept as a copy.
     startAdapter({"--pace", "0"});
@@ -599,5 +599,5 @@ void TestCliRun::restoreAndUploadBringTheOldListBack()
     QCOMPARE(listText(adapterList("sim-namen.txt")), listText(original));
 }
 
-QTEST_GUILESS_MAIN(TestCliRun)
-#include "tst_clirun.moc"
+QTEST_GUILESS_MAIN(TestRun)
+#include "tst_run.moc"

@@ -643,4 +643,4 @@ void TestVelkaroSim::helpNamesEveryOption()
 }
 
 QTEST_GUILESS_MAIN(TestVelkaroSim)
-#include "TestVelkaroSim.moc"
+#include "tst_velkarosim.moc"

@@ -1,4 +1,4 @@
-#include "namelist/ListForm.h"
+#include "listwindow/ListForm.h"
 
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"

@@ -264,4 +264,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_FormHaupt.moc"
+#include "tst_formhaupt.moc"

@@ -11,7 +11,7 @@ const QString kTelefon = QStringLiteral("99999999999999999999;0;_");
 
 } // namespace
 
-class EditMaskTest : public QObject
+class TestEditMask : public QObject
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ private slots:
     void typing();
 };
 
-void EditMaskTest::layout_data()
+void TestEditMask::layout_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("value");
@@ -51,7 +51,7 @@ void EditMaskTest::layout_data()
                                    << "(123) 45 ";
 }
 
-void EditMaskTest::layout()
+void TestEditMask::layout()
 {
     QFETCH(QString, mask);
     QFETCH(QString, value);
@@ -62,7 +62,7 @@ void EditMaskTest::layout()
     QCOMPARE(m.displayText(value), displayText);
 }
 
-void EditMaskTest::storedValue_data()
+void TestEditMask::storedValue_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("editText");
@@ -81,7 +81,7 @@ void EditMaskTest::storedValue_data()
                                       << "12 4";
 }
 
-void EditMaskTest::storedValue()
+void TestEditMask::storedValue()
 {
     QFETCH(QString, mask);
     QFETCH(QString, editText);
@@ -89,7 +89,7 @@ void EditMaskTest::storedValue()
     QCOMPARE(EditMask(mask).value(editText), value);
 }
 
-void EditMaskTest::typing_data()
+void TestEditMask::typing_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("keys"); // < left, > right, B backspace, D delete, V paste "9x"
@@ -117,7 +117,7 @@ void EditMaskTest::typing_data()
                                                          << "12__________________";
 }
 
-void EditMaskTest::typing()
+void TestEditMask::typing()
 {
     QFETCH(QString, start);
     QFETCH(QString, keys);
@@ -154,5 +154,5 @@ void EditMaskTest::typing()
     QCOMPARE(edit.value(), EditMask(kTelefon).value(editText));
 }
 
-QTEST_MAIN(EditMaskTest)
+QTEST_MAIN(TestEditMask)
 #include "tst_editmask.moc"

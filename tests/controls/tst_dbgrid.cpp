@@ -51,7 +51,7 @@ bool topRowWhole(DBGrid *grid)
 
 } // namespace
 
-class DBGridTest : public QObject
+class TestDBGrid : public QObject
 {
     Q_OBJECT
 
@@ -89,7 +89,7 @@ private slots:
     void rowCountFollowsTheScan();
 };
 
-void DBGridTest::modelFollowsTableOperations()
+void TestDBGrid::modelFollowsTableOperations()
 {
     GridFixture f(Kind::Namen, kThree);
     auto *model = f.grid()->listModel();
@@ -123,7 +123,7 @@ void DBGridTest::modelFollowsTableOperations()
     QCOMPARE(cellText(f.grid(), 0, 0), QStringLiteral("Bernd"));
 }
 
-void DBGridTest::columnsTitlesAndWidths_data()
+void TestDBGrid::columnsTitlesAndWidths_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QStringList>("titles");
@@ -133,7 +133,7 @@ void DBGridTest::columnsTitlesAndWidths_data()
         << Kind::Konfig << QStringList{"Funktion", "Wert"} << QList<int>{30, 20};
 }
 
-void DBGridTest::columnsTitlesAndWidths()
+void TestDBGrid::columnsTitlesAndWidths()
 {
     QFETCH(Kind, kind);
     QFETCH(QStringList, titles);
@@ -150,7 +150,7 @@ void DBGridTest::columnsTitlesAndWidths()
     }
 }
 
-void DBGridTest::typingStartsEditAndLeavingRowStores()
+void TestDBGrid::typingStartsEditAndLeavingRowStores()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -166,7 +166,7 @@ void DBGridTest::typingStartsEditAndLeavingRowStores()
     QVERIFY(RecordingApplication::messages().isEmpty());
 }
 
-void DBGridTest::refusals_data()
+void TestDBGrid::refusals_data()
 {
     QTest::addColumn<bool>("newRow");
     QTest::addColumn<QString>("name");
@@ -190,7 +190,7 @@ void DBGridTest::refusals_data()
         << "0304" << false << "Feld 'Name' muß einen Wert haben" << 0;
 }
 
-void DBGridTest::refusals()
+void TestDBGrid::refusals()
 {
     QFETCH(bool, newRow);
     QFETCH(QString, name);
@@ -224,14 +224,14 @@ void DBGridTest::refusals()
         QCOMPARE(qobject_cast<QLineEdit *>(f.grid()->activeEditor())->text(), name);
 }
 
-void DBGridTest::escapeDropsEdit_data()
+void TestDBGrid::escapeDropsEdit_data()
 {
     QTest::addColumn<bool>("closeEditorFirst");
     QTest::newRow("while typing") << false;
     QTest::newRow("after the cell was left") << true;
 }
 
-void DBGridTest::escapeDropsEdit()
+void TestDBGrid::escapeDropsEdit()
 {
     QFETCH(bool, closeEditorFirst);
     GridFixture f(Kind::Namen, kThree);
@@ -257,7 +257,7 @@ void DBGridTest::escapeDropsEdit()
     QCOMPARE(f.fileRows(), kThree);
 }
 
-void DBGridTest::tabMovesAndAppends()
+void TestDBGrid::tabMovesAndAppends()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -284,7 +284,7 @@ void DBGridTest::tabMovesAndAppends()
     QCOMPARE(f.dataSource()->state(), State::Insert);
 }
 
-void DBGridTest::shiftTabMovesBack()
+void TestDBGrid::shiftTabMovesBack()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -299,7 +299,7 @@ void DBGridTest::shiftTabMovesBack()
     QVERIFY(f.grid()->hasFocus());
 }
 
-void DBGridTest::insertKeyInsertsRow()
+void TestDBGrid::insertKeyInsertsRow()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -320,7 +320,7 @@ void DBGridTest::insertKeyInsertsRow()
     QCOMPARE(f.table()->currentRow(), 0);
 }
 
-void DBGridTest::downOnLastRowAppends()
+void TestDBGrid::downOnLastRowAppends()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -339,7 +339,7 @@ void DBGridTest::downOnLastRowAppends()
     QVERIFY(RecordingApplication::messages().isEmpty());
 }
 
-void DBGridTest::ctrlDeleteAsks_data()
+void TestDBGrid::ctrlDeleteAsks_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QByteArray>("flags");
@@ -347,7 +347,7 @@ void DBGridTest::ctrlDeleteAsks_data()
     QTest::newRow("no") << false << QByteArray("   ");
 }
 
-void DBGridTest::ctrlDeleteAsks()
+void TestDBGrid::ctrlDeleteAsks()
 {
     QFETCH(bool, yes);
     QFETCH(QByteArray, flags);
@@ -367,7 +367,7 @@ void DBGridTest::ctrlDeleteAsks()
     QCOMPARE(f.grid()->currentIndex().row(), 1);
 }
 
-void DBGridTest::maskedTelefon_data()
+void TestDBGrid::maskedTelefon_data()
 {
     QTest::addColumn<QString>("keys"); // ">" is the right arrow
     QTest::addColumn<QString>("editText");
@@ -386,7 +386,7 @@ void DBGridTest::maskedTelefon_data()
                                          << "12 4";
 }
 
-void DBGridTest::maskedTelefon()
+void TestDBGrid::maskedTelefon()
 {
     QFETCH(QString, keys);
     QFETCH(QString, editText);
@@ -409,14 +409,14 @@ void DBGridTest::maskedTelefon()
     QCOMPARE(f.fileRows().at(0), (QStringList{"Anna", stored}));
 }
 
-void DBGridTest::maskShownOutsideEditing()
+void TestDBGrid::maskShownOutsideEditing()
 {
     GridFixture f(Kind::Namen, {{"Anna", "12 4"}});
     QCOMPARE(cellText(f.grid(), 0, 1), QStringLiteral("12 4").leftJustified(20));
     QCOMPARE(f.grid()->model()->index(0, 1).data(Qt::EditRole).toString(), QStringLiteral("12 4"));
 }
 
-void DBGridTest::cellTakesNoMoreThanFieldSize()
+void TestDBGrid::cellTakesNoMoreThanFieldSize()
 {
     GridFixture f(Kind::Konfig, {{"MSN1", "1"}});
     QVERIFY(f.show());
@@ -430,7 +430,7 @@ void DBGridTest::cellTakesNoMoreThanFieldSize()
     QCOMPARE(f.fileRows().at(0), (QStringList{"MSN1", "abcdefghijklmnopqrst"}));
 }
 
-void DBGridTest::calculatedAndReadOnlyNotEditable()
+void TestDBGrid::calculatedAndReadOnlyNotEditable()
 {
     GridFixture f(Kind::Konfig, {{"MSN1", "1"}});
     QVERIFY(f.show());
@@ -448,7 +448,7 @@ void DBGridTest::calculatedAndReadOnlyNotEditable()
     QVERIFY(RecordingApplication::messages().isEmpty());
 }
 
-void DBGridTest::mouseClickOnOtherRowStores()
+void TestDBGrid::mouseClickOnOtherRowStores()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -471,7 +471,7 @@ void DBGridTest::mouseClickOnOtherRowStores()
     QVERIFY(f.grid()->activeEditor());
 }
 
-void DBGridTest::appendedRowsAreFollowed()
+void TestDBGrid::appendedRowsAreFollowed()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -483,7 +483,7 @@ void DBGridTest::appendedRowsAreFollowed()
     QVERIFY(viewport.intersects(f.grid()->visualRect(f.grid()->currentIndex())));
 }
 
-void DBGridTest::scrollsByWholeRows_data()
+void TestDBGrid::scrollsByWholeRows_data()
 {
     QTest::addColumn<int>("pageDowns");
     QTest::addColumn<bool>("toEnd");
@@ -495,7 +495,7 @@ void DBGridTest::scrollsByWholeRows_data()
     QTest::newRow("Ctrl+End, then up past the top row") << 0 << true << 20;
 }
 
-void DBGridTest::scrollsByWholeRows()
+void TestDBGrid::scrollsByWholeRows()
 {
     QFETCH(int, pageDowns);
     QFETCH(bool, toEnd);
@@ -515,7 +515,7 @@ void DBGridTest::scrollsByWholeRows()
     QVERIFY(topRowWhole(f.grid()));
 }
 
-void DBGridTest::currentRowStaysInViewOnResize()
+void TestDBGrid::currentRowStaysInViewOnResize()
 {
     GridFixture f(Kind::Namen, manyRows(60));
     QVERIFY(f.show());
@@ -534,7 +534,7 @@ void DBGridTest::currentRowStaysInViewOnResize()
     QVERIFY(currentRowInView(f.grid()));
 }
 
-void DBGridTest::rowIndicatorShowsState()
+void TestDBGrid::rowIndicatorShowsState()
 {
     GridFixture f(Kind::Namen, kThree);
     QVERIFY(f.show());
@@ -555,7 +555,7 @@ void DBGridTest::rowIndicatorShowsState()
     QVERIFY(icon(3).cacheKey() != browse && icon(3).cacheKey() != editing);
 }
 
-void DBGridTest::typingIntoEmptyGridAddsRow()
+void TestDBGrid::typingIntoEmptyGridAddsRow()
 {
     GridFixture f(Kind::Namen);
     QVERIFY(f.show());
@@ -570,7 +570,7 @@ void DBGridTest::typingIntoEmptyGridAddsRow()
     QCOMPARE(f.fileRows(), (QList<QStringList>{{"Anna", "0301"}}));
 }
 
-void DBGridTest::leavingUntouchedInsertedRow_data()
+void TestDBGrid::leavingUntouchedInsertedRow_data()
 {
     // Steps after Insert on B's Name cell: a key, "nav:" and a navigator button, or "click:" and
     // a cell as row/column while the new row is still shown between A and B.
@@ -606,7 +606,7 @@ void DBGridTest::leavingUntouchedInsertedRow_data()
     QTest::newRow("click on B") << QStringList{"click:2/1"} << 1 << 1 << onBTelefon;
 }
 
-void DBGridTest::leavingUntouchedInsertedRow()
+void TestDBGrid::leavingUntouchedInsertedRow()
 {
     QFETCH(QStringList, steps);
     QFETCH(int, row);
@@ -667,7 +667,7 @@ void DBGridTest::leavingUntouchedInsertedRow()
     QVERIFY(RecordingApplication::messages().isEmpty());
 }
 
-void DBGridTest::rowCountFollowsTheScan()
+void TestDBGrid::rowCountFollowsTheScan()
 {
     QList<QStringList> rows;
     for (int i = 0; i < 3000; ++i)
@@ -711,7 +711,7 @@ void DBGridTest::rowCountFollowsTheScan()
 int main(int argc, char *argv[])
 {
     RecordingApplication app(argc, argv);
-    DBGridTest test;
+    TestDBGrid test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -299,4 +299,4 @@ void TestIniFile::portSettingBesideProgram()
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
-#include "tst_IniFile.moc"
+#include "tst_inifile.moc"

@@ -1,6 +1,6 @@
 // The name list window offers import and export on its grid, and dials by the home country of
 // its settings file.
-#include "ContactsTestUtil.h"
+#include "../contacts/ContactsTestUtil.h"
 #include "contacts/widgets/ContactGridHook.h"
 #include "controls/DBGrid.h"
 #include "namelist/F_namen.h"
@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-class TestNameListHook : public QObject
+class TestContactHook : public QObject
 {
     Q_OBJECT
 private slots:
@@ -20,7 +20,7 @@ private slots:
     void homeCountry();
 };
 
-void TestNameListHook::homeCountry_data()
+void TestContactHook::homeCountry_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("number");
@@ -31,7 +31,7 @@ void TestNameListHook::homeCountry_data()
         << QByteArray("[OPTIONEN]\r\nland=\r\n") << QStringLiteral("0301234567");
 }
 
-void TestNameListHook::homeCountry()
+void TestContactHook::homeCountry()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, number);
@@ -69,5 +69,5 @@ void TestNameListHook::homeCountry()
     ProgramDir::setPath(QString());
 }
 
-QTEST_MAIN(TestNameListHook)
-#include "tst_namelisthook.moc"
+QTEST_MAIN(TestContactHook)
+#include "tst_contacthook.moc"

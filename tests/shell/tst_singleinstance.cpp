@@ -216,4 +216,4 @@ while True:
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
-#include "tst_SingleInstance.moc"
+#include "tst_singleinstance.moc"

@@ -23,7 +23,7 @@ using Entries = QList<QPair<QByteArray, QByteArray>>;
 
 // The windows against the simulated phone adapter on a real pseudo-terminal: what the adapter
 // holds after an upload must be what the table holds, byte for byte.
-class EndToEndTest : public QObject
+class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
@@ -45,14 +45,14 @@ private:
     std::unique_ptr<ListForm> m_form;
 };
 
-void EndToEndTest::init()
+void TestEndToEnd::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     ProgramDir::setPath(m_dir->path());
 }
 
-void EndToEndTest::cleanup()
+void TestEndToEnd::cleanup()
 {
     if (m_form)
         m_form->hide();
@@ -66,7 +66,7 @@ void EndToEndTest::cleanup()
     m_dir.reset();
 }
 
-void EndToEndTest::startAdapter(const QStringList &extra)
+void TestEndToEnd::startAdapter(const QStringList &extra)
 {
     m_adapter = std::make_unique<QProcess>();
     m_adapter->start(QStringLiteral(VELKARO_SIM),
@@ -80,7 +80,7 @@ void EndToEndTest::startAdapter(const QStringList &extra)
 }
 
 // Asks the adapter to save its lists, then reads them back: one "key,value" line per entry.
-Entries EndToEndTest::adapterFile(const QString &name)
+Entries TestEndToEnd::adapterFile(const QString &name)
 {
     const QString path = m_dir->filePath(name);
     QFile::remove(path);
@@ -103,7 +103,7 @@ Entries EndToEndTest::adapterFile(const QString &name)
 
 // The table file read on its own, not through the program's storage code: the two 20-byte
 // character fields of every record not marked deleted, trailing blanks dropped.
-Entries EndToEndTest::tableFile(const QString &name) const
+Entries TestEndToEnd::tableFile(const QString &name) const
 {
     QFile file(m_dir->filePath(name));
     if (!file.open(QIODevice::ReadOnly))
@@ -132,12 +132,12 @@ Entries EndToEndTest::tableFile(const QString &name) const
     return entries;
 }
 
-void EndToEndTest::click(const char *button)
+void TestEndToEnd::click(const char *button)
 {
     m_form->findChild<QPushButton *>(QLatin1String(button))->click();
 }
 
-void EndToEndTest::nameListRoundTrip()
+void TestEndToEnd::nameListRoundTrip()
 {
     startAdapter();
     const Entries sample = adapterFile("sim-namen.txt");
@@ -161,7 +161,7 @@ void EndToEndTest::nameListRoundTrip()
     QCOMPARE(adapterFile("sim-namen.txt"), tableFile("namen.DBF"));
 }
 
-void EndToEndTest::configurationRoundTrip()
+void TestEndToEnd::configurationRoundTrip()
 {
     startAdapter();
     m_form = std::make_unique<TFormZiele>();
@@ -190,7 +190,7 @@ void EndToEndTest::configurationRoundTrip()
     QCOMPARE(adapterFile("sim-konfig.txt"), expected);
 }
 
-void EndToEndTest::hangUpDuringAnUploadLeavesTheWindowUsable()
+void TestEndToEnd::hangUpDuringAnUploadLeavesTheWindowUsable()
 {
     // The adapter answers every record line with OK and hangs up after a few of them.
     startAdapter({"--hangup", "60"});
@@ -215,8 +215,8 @@ void EndToEndTest::hangUpDuringAnUploadLeavesTheWindowUsable()
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    EndToEndTest test;
+    TestEndToEnd test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_EndToEnd.moc"
+#include "tst_endtoend.moc"

@@ -89,4 +89,4 @@ void TestNoDisplay::refusesToStart()
 }
 
 QTEST_GUILESS_MAIN(TestNoDisplay)
-#include "tst_NoDisplay.moc"
+#include "tst_nodisplay.moc"

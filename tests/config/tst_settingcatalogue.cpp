@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-class SettingCatalogueTest : public QObject
+class TestSettingCatalogue : public QObject
 {
     Q_OBJECT
 
@@ -42,5 +42,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SettingCatalogueTest)
-#include "tst_SettingCatalogue.moc"
+QTEST_GUILESS_MAIN(TestSettingCatalogue)
+#include "tst_settingcatalogue.moc"

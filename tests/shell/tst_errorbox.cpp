@@ -95,4 +95,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_ErrorBox.moc"
+#include "tst_errorbox.moc"

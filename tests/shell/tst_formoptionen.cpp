@@ -374,4 +374,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_FormOptionen.moc"
+#include "tst_formoptionen.moc"
