@@ -7,6 +7,7 @@
 
 #include "link/AdapterProtocol.h"
 #include "link/ComDrv32.h"
+#include "link/DownloadSession.h"
 #include "link/ReceiveStream.h"
 #include "shell/BackupSetting.h"
 #include "shell/PortSetting.h"
@@ -46,13 +47,17 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString messageOf(const std::exception &error)
+QString trimmedMessage(QString text)
 {
-    QString text = QString::fromUtf8(error.what());
     // The storage messages end in a full stop; the caller's line adds its own.
     while (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
+}
+
+QString messageOf(const std::exception &error)
+{
+    return trimmedMessage(QString::fromUtf8(error.what()));
 }
 
 AdapterProtocol::Kind kindOf(CommandLine::Table table)
@@ -291,10 +296,10 @@ int CommandRunner::download()
         return kTableFault;
     }
 
-    ReceiveStream stream(AdapterProtocol::replyPrefix(kind), [&table](const QByteArray &text) {
-        return table.tableToScreenText(text);
-    });
-    stream.setEntryHandler([&](const QString &key, const QString &value) {
+    DownloadSession session(
+        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
+        [&port](QByteArrayView line) { return port.send(line); });
+    session.setEntryHandler([&](const QString &key, const QString &value) {
         try {
             TableSetup::appendEntry(table, which, key, value);
             return true;
@@ -304,59 +309,13 @@ int CommandRunner::download()
             return false;
         }
     });
+    if (!runSession(port, session, which))
+        return kPortUnavailable;
 
-    qint64 received = 0;
-    bool appendFailed = false;
-    QString appendError;
-    QElapsedTimer quiet;
-    QEventLoop loop;
-    QObject::connect(&port, &AdapterPort::received, &loop, [&](const QByteArray &data) {
-        received += data.size();
-        quiet.restart();
-        try {
-            stream.receive(data);
-        } catch (const std::exception &error) {
-            appendFailed = true;
-            appendError = messageOf(error);
-            loop.quit();
-        }
-    });
-    const int quietLimitMs = m_commandLine.quietSeconds * 1000;
-    QElapsedTimer drawn;
-    QTimer tick;
-    tick.setInterval(kTickMs);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (quiet.elapsed() >= quietLimitMs) {
-            loop.quit();
-            return;
-        }
-        if (drawn.elapsed() >= kDrawIntervalMs) {
-            drawn.restart();
-            m_progress.show(ProgressLine::receiveText(stream.entryCount(), unitOf(which), received,
-                                                      int(quiet.elapsed() / 1000),
-                                                      m_commandLine.quietSeconds));
-        }
-    });
-
-    stream.startDownload();
-    for (const QByteArray &line : AdapterProtocol::downloadLines(kind)) {
-        if (!port.send(line)) {
-            fail(QStringLiteral("%1 hat die Anfrage nicht angenommen.").arg(portName()));
-            return kPortUnavailable;
-        }
-    }
-    // Silence counts from the moment the request is on the line.
-    quiet.start();
-    drawn.start();
-    tick.start();
-    loop.exec();
-    tick.stop();
-    m_progress.finish();
-
-    const bool protocolWritten = protocol.write(stream.trace());
-    if (appendFailed) {
+    const bool protocolWritten = protocol.write(session.trace());
+    if (!session.error().isEmpty()) {
         fail(QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(table.filePath()), appendError));
+                 .arg(native(table.filePath()), trimmedMessage(session.error())));
         return kTableFault;
     }
     if (!protocolWritten) {
@@ -364,12 +323,8 @@ int CommandRunner::download()
                  .arg(native(m_commandLine.protocolFile), protocol.error()));
         return kTableFault;
     }
-    if (received == 0) {
-        fail(QStringLiteral("%1: der Adapter hat nach der Anfrage %2 s lang nichts gesendet.")
-                 .arg(portName())
-                 .arg(m_commandLine.quietSeconds));
-        return kAdapterSilent;
-    }
+    if (session.receivedBytes() == 0)
+        return adapterSilent();
     QString summary = QStringLiteral("%1 %2 heruntergeladen nach \"%3\"")
                           .arg(table.rowCount())
                           .arg(unitOf(which), native(table.filePath()));
@@ -519,6 +474,40 @@ int CommandRunner::upload()
             .arg(records.size())
             .arg(unitOf(which), native(table.filePath())));
     return kDone;
+}
+
+bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
+                               CommandLine::Table which)
+{
+    session.setQuietMs(m_commandLine.quietSeconds * 1000);
+    QEventLoop loop;
+    QObject::connect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
+    QObject::connect(&session, &DownloadSession::finished, &loop, &QEventLoop::quit);
+    QTimer draw;
+    draw.setInterval(kDrawIntervalMs);
+    QObject::connect(&draw, &QTimer::timeout, &loop, [&] {
+        m_progress.show(ProgressLine::receiveText(
+            session.entryCount(), unitOf(which), session.receivedBytes(),
+            int(session.quietElapsedMs() / 1000), m_commandLine.quietSeconds));
+    });
+    if (!session.start()) {
+        fail(QStringLiteral("%1 hat die Anfrage nicht angenommen.").arg(portName()));
+        return false;
+    }
+    draw.start();
+    loop.exec();
+    draw.stop();
+    QObject::disconnect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
+    m_progress.finish();
+    return true;
+}
+
+int CommandRunner::adapterSilent()
+{
+    fail(QStringLiteral("%1: der Adapter hat nach der Anfrage %2 s lang nichts gesendet.")
+             .arg(portName())
+             .arg(m_commandLine.quietSeconds));
+    return kAdapterSilent;
 }
 
 int CommandRunner::listBackups()

@@ -6,6 +6,7 @@
 #include <QString>
 
 class AdapterPort;
+class DownloadSession;
 class TableFolderLock;
 
 // Runs one command line without windows and gives its exit code. Messages are German, one line
@@ -45,6 +46,11 @@ private:
     int lockFolder(TableFolderLock &lock);
     int openPort(AdapterPort &port);
     int saveBackup(const QString &tablePath, QString *copy);
+    // Runs a download exchange until the adapter has been silent for --ruhe seconds, showing
+    // the progress line; false when the port did not take the request (reported).
+    bool runSession(AdapterPort &port, DownloadSession &session, CommandLine::Table which);
+    int adapterSilent();
+
     void fail(const QString &message) const;
     void say(const QString &message) const;
 
