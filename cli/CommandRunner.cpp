@@ -5,6 +5,8 @@
 #include "ProgressLine.h"
 #include "TableSetup.h"
 
+#include "compare/ComparisonReport.h"
+#include "compare/ListComparison.h"
 #include "link/AdapterProtocol.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
@@ -163,6 +165,8 @@ int CommandRunner::run()
     case CommandLine::Command::Help:
         writeText(stdout, HelpText::plainText());
         return kDone;
+    case CommandLine::Command::Compare:
+        return compare();
     }
     return kUsage;
 }
@@ -359,6 +363,7 @@ int CommandRunner::upload()
         return kTableFault;
     }
     QList<QByteArray> records;
+    QList<DownloadSession::Entry> rows;
     try {
         table.openOrCreate();
         const int name = table.fieldIndex(QStringLiteral("Name"));
@@ -369,6 +374,8 @@ int CommandRunner::upload()
         for (int row = 0; row < table.rowCount(); ++row)
             records.append(AdapterProtocol::recordLine(kind, table.value(row, name),
                                                        table.value(row, telefon), toTable));
+        if (m_commandLine.check)
+            rows = ListComparison::tableRows(table, kind);
         table.close();
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
@@ -465,6 +472,14 @@ int CommandRunner::upload()
     draw(true);
     m_progress.finish();
 
+    // The read-back starts once the upload has left the queue, so the upload's bytes on the line
+    // are those of a plain upload; the stream above goes on tracing the replies.
+    DownloadSession session(
+        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
+        [&port](QByteArrayView line) { return port.send(line); });
+    if (m_commandLine.check && !runSession(port, session, which))
+        return kPortUnavailable;
+
     if (!protocol.write(stream.trace())) {
         fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
                  .arg(native(m_commandLine.protocolFile), protocol.error()));
@@ -473,7 +488,12 @@ int CommandRunner::upload()
     say(QStringLiteral("%1 %2 aus \"%3\" hochgeladen.")
             .arg(records.size())
             .arg(unitOf(which), native(table.filePath())));
-    return kDone;
+    if (!m_commandLine.check)
+        return kDone;
+    if (session.receivedBytes() == 0)
+        return adapterSilent();
+    return report(ListComparison::compare(kind, rows, session.entries()),
+                  ComparisonReport::Purpose::ReadBack);
 }
 
 bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
@@ -508,6 +528,64 @@ int CommandRunner::adapterSilent()
              .arg(portName())
              .arg(m_commandLine.quietSeconds));
     return kAdapterSilent;
+}
+
+int CommandRunner::report(const ListComparison::Result &result, ComparisonReport::Purpose purpose)
+{
+    writeText(stdout, ComparisonReport::plainText(result, purpose));
+    return result.same() ? kDone : kDiffers;
+}
+
+int CommandRunner::compare()
+{
+    const CommandLine::Table which = m_commandLine.table;
+    const AdapterProtocol::Kind kind = kindOf(which);
+    TableFolderLock folderLock(directory());
+    if (const int code = lockFolder(folderLock))
+        return code;
+    ProtocolFile protocol;
+    if (!protocol.open(m_commandLine.protocolFile)) {
+        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(m_commandLine.protocolFile), protocol.error()));
+        return kTableFault;
+    }
+
+    // Only read: the table, its .BAK and the history stay as they are.
+    ListTable table(CommandLine::tableName(which));
+    TableSetup::addFields(table, which);
+    table.setDirectory(directory());
+    if (!QFileInfo::exists(table.filePath())) {
+        fail(QStringLiteral("Die Tabelle \"%1\" fehlt; es wurde nichts verglichen.")
+                 .arg(native(table.filePath())));
+        return kTableFault;
+    }
+    QList<DownloadSession::Entry> rows;
+    try {
+        table.openForReading(QStringLiteral("velkaro vergleicht nur"));
+        rows = ListComparison::tableRows(table, kind);
+        table.close();
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
+        return kTableFault;
+    }
+
+    AdapterPort port;
+    if (const int code = openPort(port))
+        return code;
+    DownloadSession session(
+        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
+        [&port](QByteArrayView line) { return port.send(line); });
+    if (!runSession(port, session, which))
+        return kPortUnavailable;
+    if (!protocol.write(session.trace())) {
+        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(m_commandLine.protocolFile), protocol.error()));
+        return kTableFault;
+    }
+    if (session.receivedBytes() == 0)
+        return adapterSilent();
+    return report(ListComparison::compare(kind, rows, session.entries()),
+                  ComparisonReport::Purpose::Compare);
 }
 
 int CommandRunner::listBackups()
