@@ -1,6 +1,6 @@
 #pragma once
 
-#include "namelist/ListForm.h"
+#include "listwindow/ListForm.h"
 #include "storage/ListTable.h"
 
 class Field;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "namelist/ListForm.h"
+#include "listwindow/ListForm.h"
 
 class ContactGridHook;
 class Field;

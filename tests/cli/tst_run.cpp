@@ -1,0 +1,603 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+using Entries = QList<QPair<QByteArray, QByteArray>>;
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// The adapter's list file, or a table file, as entries: the two ways of reading them here are
+// independent of the program's own code.
+Entries listFile(const QByteArray &bytes)
+{
+    Entries entries;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype comma = line.indexOf(',');
+        entries.append({line.left(comma), line.mid(comma + 1)});
+    }
+    return entries;
+}
+
+// The two 20-byte character fields of each record not marked deleted, trailing blanks dropped.
+Entries tableEntries(const QString &path)
+{
+    const QByteArray bytes = readBytes(path);
+    if (bytes.size() < 32)
+        return {};
+    auto byte = [&](int at) {
+        return quint32(quint8(bytes[at]));
+    };
+    const quint32 count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+    const int headerLength = int(byte(8) | byte(9) << 8);
+    const int recordLength = int(byte(10) | byte(11) << 8);
+    Entries entries;
+    for (quint32 i = 0; i < count; ++i) {
+        const QByteArray record = bytes.mid(headerLength + qsizetype(i) * recordLength, 41);
+        if (record.startsWith('*'))
+            continue;
+        auto field = [&](int at) {
+            QByteArray value = record.mid(at, 20);
+            while (value.endsWith(' '))
+                value.chop(1);
+            return value;
+        };
+        entries.append({field(1), field(21)});
+    }
+    return entries;
+}
+
+QByteArray listText(const Entries &entries)
+{
+    QByteArray text;
+    for (const auto &[key, value] : entries)
+        text += key + ',' + value + '\n';
+    return text;
+}
+
+QProcessEnvironment withoutDisplay()
+{
+    // Nothing that could reach a display: the command line must not need one.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+} // namespace
+
+// The real program without windows against the simulated adapter on a real pseudo-terminal,
+// with real tables in a temporary folder.
+class TestRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void downloadsBothLists_data();
+    void downloadsBothLists();
+    void uploadsBothLists_data();
+    void uploadsBothLists();
+    void silentAdapterExitsFour();
+    void missingPortExitsTwo();
+    void heldPortExitsTwo_data();
+    void heldPortExitsTwo();
+    void readOnlyFolderExitsThree_data();
+    void readOnlyFolderExitsThree();
+    void historyKeepsThirtyAndRestores();
+    void secondRunWaitsOrGivesUp();
+    void progressOnATerminal_data();
+    void progressOnATerminal();
+    void restoreAndUploadBringTheOldListBack();
+
+private:
+    void startAdapter(const QStringList &extra = {});
+    void stopAdapter();
+    Entries adapterList(const QString &name);
+    Run velkaro(const QStringList &arguments, int timeoutMs = 60000);
+    QStringList onAdapter(const QStringList &arguments) const;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_adapter;
+};
+
+void TestRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestRun::cleanup()
+{
+    stopAdapter();
+    // A test that made the folder read-only gives it back, so that it can be removed.
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_dir.reset();
+}
+
+void TestRun::startAdapter(const QStringList &extra)
+{
+    stopAdapter();
+    m_adapter = std::make_unique<QProcess>();
+    m_adapter->start(QStringLiteral(VELKARO_SIM),
+                     QStringList{"--dir", m_dir->path(), "--port", "2", "--names",
+                                 path("sim-namen.txt"), "--config", path("sim-konfig.txt")} +
+                         extra);
+    QVERIFY(m_adapter->waitForStarted());
+    QTRY_VERIFY(m_adapter->canReadLine());
+    QVERIFY(m_adapter->readLine().startsWith("ready "));
+}
+
+void TestRun::stopAdapter()
+{
+    if (!m_adapter)
+        return;
+    m_adapter->terminate();
+    m_adapter->waitForFinished(5000);
+    m_adapter.reset();
+}
+
+// Asks the adapter to save its lists and reads one back.
+Entries TestRun::adapterList(const QString &name)
+{
+    const QString file = path(name);
+    QFile::remove(file);
+    ::kill(pid_t(m_adapter->processId()), SIGUSR1);
+    if (!QTest::qWaitFor([&] { return QFile::exists(file); }, 5000))
+        return {};
+    return listFile(readBytes(file));
+}
+
+QStringList TestRun::onAdapter(const QStringList &arguments) const
+{
+    return arguments + QStringList{"--geraet", path("COM2"), "--verzeichnis", m_dir->path()};
+}
+
+Run TestRun::velkaro(const QStringList &arguments, int timeoutMs)
+{
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(QStringLiteral(VELKARO_PROGRAM), arguments);
+    Run run;
+    if (!program.waitForFinished(timeoutMs) || program.exitStatus() != QProcess::NormalExit) {
+        program.kill();
+        program.waitForFinished();
+        run.err = "did not end: " + program.readAllStandardError();
+        return run;
+    }
+    run.code = program.exitCode();
+    run.out = program.readAllStandardOutput();
+    run.err = program.readAllStandardError();
+    return run;
+}
+
+void TestRun::downloadsBothLists_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("adapterFile");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("namen") << "namen"
+                           << "namen.DBF"
+                           << "sim-namen.txt"
+                           << "30 Namen";
+    QTest::newRow("konfig") << "konfig"
+                            << "Konfig.DBF"
+                            << "sim-konfig.txt"
+                            << "36 Einträge";
+}
+
+void TestRun::downloadsBothLists()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, table);
+    QFETCH(QString, adapterFile);
+    QFETCH(QString, summary);
+    startAdapter({"--pace", "0"});
+    const Run run = velkaro(
+        onAdapter({"herunterladen", list, "--ruhe", "1", "--protokoll", path("protokoll.txt")}));
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(tableEntries(path(table)), adapterList(adapterFile));
+    // Nothing on standard output; on standard error only the summary, its stream not being a
+    // terminal.
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith(summary.toUtf8() + " heruntergeladen nach"), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(!run.err.contains('\r'));
+    // The trace holds every line the adapter sent, reply lines and its closing OK.
+    const QByteArray trace = readBytes(path("protokoll.txt"));
+    QVERIFY(trace.endsWith("OK\n"));
+    QCOMPARE(trace.count("ATNS") + trace.count("ATPS"), tableEntries(path(table)).size());
+}
+
+void TestRun::uploadsBothLists_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("adapterFile");
+    QTest::newRow("namen") << "namen"
+                           << "namen.DBF"
+                           << "sim-namen.txt";
+    QTest::newRow("konfig") << "konfig"
+                            << "Konfig.DBF"
+                            << "sim-konfig.txt";
+}
+
+void TestRun::uploadsBothLists()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, table);
+    QFETCH(QString, adapterFile);
+    // The table comes from the adapter's sample; the adapter then holds another list.
+    startAdapter({"--pace", "0"});
+    QCOMPARE(velkaro(onAdapter({"herunterladen", list, "--ruhe", "1"})).code, 0);
+    const Entries sample = tableEntries(path(table));
+    QVERIFY(sample.size() > 20);
+    stopAdapter();
+    QVERIFY(writeBytes(path(adapterFile), "ANDERS,1\n"));
+    startAdapter({"--pace", "0"});
+    QCOMPARE(adapterList(adapterFile).size(), 1);
+
+    const Run run = velkaro(onAdapter({"hochladen", list}));
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(adapterList(adapterFile), sample);
+    QVERIFY2(run.err.endsWith(" hochgeladen.\n"), run.err.constData());
+}
+
+void TestRun::silentAdapterExitsFour()
+{
+    startAdapter({"--silent"});
+    const Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+    QCOMPARE(run.code, 4);
+    QCOMPARE(run.err, "velkaro: " + QDir::toNativeSeparators(path("COM2")).toUtf8() +
+                          ": der Adapter hat nach der Anfrage 1 s lang nichts gesendet.\n");
+}
+
+void TestRun::missingPortExitsTwo()
+{
+    const Run run = velkaro(onAdapter({"herunterladen", "namen"}));
+    QCOMPARE(run.code, 2);
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("velkaro: %1 kann nicht geöffnet werden: Die Datei oder das "
+                            "Verzeichnis fehlt.\n")
+                 .arg(path("COM2")));
+    // Nothing was touched: no table, no history.
+    QVERIFY(!QFileInfo::exists(path("namen.DBF")));
+    QVERIFY(!QFileInfo::exists(path("Sicherungen")));
+}
+
+void TestRun::heldPortExitsTwo_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("flock") << "fcntl.flock(fd, fcntl.LOCK_EX)";
+    QTest::newRow("TIOCEXCL") << "fcntl.ioctl(fd, termios.TIOCEXCL)";
+}
+
+void TestRun::heldPortExitsTwo()
+{
+    QFETCH(QString, how);
+    if (how.contains("TIOCEXCL") && ::geteuid() == 0)
+        QSKIP("TIOCEXCL does not keep out a process with root's rights");
+    startAdapter({"--pace", "0"});
+    // Another program holds the port the way serial terminal programs do.
+    QProcess holder;
+    holder.start(QStringLiteral(PYTHON3), {"-c",
+                                           "import fcntl, os, sys, termios, time\n"
+                                           "fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)\n" +
+                                               how +
+                                               "\n"
+                                               "print('held', flush=True)\n"
+                                               "time.sleep(60)",
+                                           path("COM2")});
+    QVERIFY(holder.waitForReadyRead(5000));
+    const Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+    holder.kill();
+    holder.waitForFinished();
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.startsWith("velkaro: " + path("COM2").toUtf8() + " ist belegt"),
+             run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(!QFileInfo::exists(path("namen.DBF")));
+}
+
+void TestRun::readOnlyFolderExitsThree_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("download") << QStringList{"herunterladen", "namen", "--ruhe", "1"};
+    QTest::newRow("upload") << QStringList{"hochladen", "namen"};
+}
+
+void TestRun::readOnlyFolderExitsThree()
+{
+    QFETCH(QStringList, arguments);
+    // A port that is only a pseudo-terminal pair of the test's own: whatever the program sends
+    // arrives on its master side.
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const QByteArray table = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
+    QVERIFY(writeBytes(path("namen.DBF"), table));
+
+    const QStringList args = arguments + QStringList{"--geraet", QString::fromLocal8Bit(name),
+                                                     "--verzeichnis", m_dir->path()};
+    Run run;
+    if (::geteuid() == 0) {
+        // Root writes into any folder whatever its mode: a read-only mount of the folder, in a
+        // mount namespace of the run's own, makes it read-only for root too.
+        QProcess program;
+        program.setProcessEnvironment(withoutDisplay());
+        program.start(QStringLiteral("unshare"),
+                      QStringList{"-m", "sh", "-c",
+                                  "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" "
+                                  "\"$1\" && shift && exec \"$@\"",
+                                  "sh", m_dir->path(), QStringLiteral(VELKARO_PROGRAM)} +
+                          args);
+        QVERIFY(program.waitForFinished(30000));
+        run.code = program.exitCode();
+        run.err = program.readAllStandardError();
+    } else {
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+        run = velkaro(args);
+    }
+    QCOMPARE(run.code, 3);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(path("Sicherungen")).toUtf8()),
+             run.err.constData());
+    QVERIFY2(run.err.endsWith("; es wurde nichts gesendet.\n"), run.err.constData());
+    char buffer[256];
+    QCOMPARE(::read(master, buffer, sizeof buffer), ssize_t(-1));
+    QCOMPARE(readBytes(path("namen.DBF")), table);
+    ::close(master);
+    ::close(slave);
+}
+
+void TestRun::historyKeepsThirtyAndRestores()
+{
+    // Thirty older copies, each a day apart, and a table that differs from all of them.
+    const QByteArray fixture = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
+    QVERIFY(QDir(m_dir->path()).mkdir("Sicherungen"));
+    QStringList older;
+    for (int day = 1; day <= 30; ++day) {
+        QByteArray copy = fixture;
+        copy[copy.size() - 2] = char('A' + day % 26);
+        older << QStringLiteral("namen-202011%1-120000.DBF").arg(day, 2, 10, QLatin1Char('0'));
+        QVERIFY(writeBytes(path("Sicherungen/" + older.last()), copy));
+    }
+    QVERIFY(writeBytes(path("namen.DBF"), fixture));
+
+    startAdapter({"--pace", "0"});
+    Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+    QVERIFY2(run.code == 0, run.err.constData());
+    QStringList now = QDir(path("Sicherungen")).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(now.size(), 30);
+    QCOMPARE(now.mid(0, 29), older.mid(1));
+    QCOMPARE(readBytes(path("Sicherungen/" + now.last())), fixture);
+    // The one generation of the download stays as it was.
+    QCOMPARE(readBytes(path("namen.BAK")), fixture);
+
+    run = velkaro({"sicherungen", "namen", "--verzeichnis", m_dir->path()});
+    QCOMPARE(run.code, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 31);
+    QVERIFY(lines.first().startsWith("Datum"));
+    static const QRegularExpression row(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d +(\\d+) +(\\d+)  (\\S+)$"));
+    const QRegularExpressionMatch last = row.match(lines.last());
+    QVERIFY2(last.hasMatch(), qPrintable(lines.last()));
+    QCOMPARE(last.captured(1), QStringLiteral("2"));
+    QCOMPARE(last.captured(2).toLongLong(), fixture.size());
+    QCOMPARE(last.captured(3), now.last());
+
+    // The downloaded table is replaced by the copy and goes into the history itself.
+    const QByteArray downloaded = readBytes(path("namen.DBF"));
+    run = velkaro({"wiederherstellen", now.last(), "--verzeichnis", m_dir->path()});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(readBytes(path("namen.DBF")), fixture);
+    const QStringList after = QDir(path("Sicherungen")).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(after.size(), 30);
+    QCOMPARE(readBytes(path("Sicherungen/" + after.last())), downloaded);
+    QVERIFY(after.contains(now.last()));
+
+    // --behalten prunes at once.
+    run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1", "--behalten", "3"}));
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(QDir(path("Sicherungen")).entryList(QDir::Files).size(), 3);
+}
+
+void TestRun::secondRunWaitsOrGivesUp()
+{
+    startAdapter({"--pace", "0"});
+    // Another run (played by a script) holds the folder.
+    QProcess holder;
+    holder.start(QStringLiteral(PYTHON3), {"-c",
+                                           "import fcntl, os, sys\n"
+                                           "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+                                           "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                                           "print('held', flush=True)\n"
+                                           "sys.stdin.readline()",
+                                           m_dir->path()});
+    QVERIFY(holder.waitForReadyRead(5000));
+
+    Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1", "--nicht-warten"}));
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.contains("in Benutzung"), run.err.constData());
+    QVERIFY(!QFileInfo::exists(path("namen.DBF")));
+
+    QProcess waiting;
+    waiting.setProcessEnvironment(withoutDisplay());
+    waiting.start(QStringLiteral(VELKARO_PROGRAM),
+                  onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+    waiting.setReadChannel(QProcess::StandardError);
+    QVERIFY(waiting.waitForReadyRead(10000));
+    QVERIFY(waiting.readAllStandardError().contains("velkaro wartet"));
+    QVERIFY(!waiting.waitForFinished(500));
+    QVERIFY(!QFileInfo::exists(path("namen.DBF")));
+    holder.write("\n");
+    QVERIFY(holder.waitForFinished(5000));
+    QVERIFY(waiting.waitForFinished(30000));
+    QCOMPARE(waiting.exitCode(), 0);
+    QCOMPARE(tableEntries(path("namen.DBF")).size(), 30);
+}
+
+void TestRun::progressOnATerminal_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("upload") << "hochladen"
+                            << "\\[#*\\.*\\] \\d+/30 Namen  \\d+/\\d+ Bytes  noch \\d+:\\d\\d";
+    QTest::newRow("download") << "herunterladen"
+                              << "\\d+ Namen  \\d+ Bytes(  still seit \\d s von 1 s)?";
+}
+
+void TestRun::progressOnATerminal()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, shape);
+    startAdapter({"--pace", "0"});
+    QCOMPARE(velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"})).code, 0);
+    stopAdapter();
+    startAdapter({"--pace", "960"});
+
+    // Standard error on a pseudo-terminal of its own, raw so that every byte shows as written.
+    int master = -1;
+    int slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    QList<QByteArray> argv{VELKARO_PROGRAM};
+    for (const QString &a : onAdapter({command, "namen", "--ruhe", "1"}))
+        argv << a.toLocal8Bit();
+    std::vector<char *> pointers;
+    for (QByteArray &a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(slave, 2);
+        ::close(master);
+        ::close(slave);
+        ::unsetenv("DISPLAY");
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    QByteArray shown;
+    int status = 0;
+    for (;;) {
+        pollfd pfd{master, POLLIN, 0};
+        if (::poll(&pfd, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                shown.append(buffer, n);
+            else
+                break; // the child closed the terminal: it has ended
+        }
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            // What is still in the terminal is read above on the next turn.
+            pfd = {master, POLLIN, 0};
+            while (::poll(&pfd, 1, 100) > 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                shown.append(buffer, n);
+            }
+            break;
+        }
+    }
+    ::close(master);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    // Several updates of one line, each from its start and clearing its rest; then a newline
+    // and the summary as the only other line.
+    const QList<QByteArray> lines = shown.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[2].isEmpty());
+    QVERIFY2(lines[1].startsWith("30 Namen "), lines[1].constData());
+    const QList<QByteArray> updates = lines[0].split('\r');
+    QVERIFY(updates.first().isEmpty());
+    QVERIFY2(updates.size() > 3, lines[0].constData());
+    const QRegularExpression update(QStringLiteral("^%1\\x1b\\[K$").arg(shape));
+    for (qsizetype i = 1; i < updates.size(); ++i) {
+        QVERIFY2(update.match(QString::fromUtf8(updates[i])).hasMatch(), updates[i].constData());
+        QVERIFY(updates[i].size() <= 79 + 3);
+    }
+    if (command == QLatin1String("hochladen"))
+        QVERIFY2(updates.last().startsWith("[####################] 30/30 Namen"),
+                 updates.last().constData());
+}
+
+void TestRun::restoreAndUploadBringTheOldListBack()
+{
+    // Night one: the phone's list is downloaded; night two: again, the first kept as a copy.
+    startAdapter({"--pace", "0"});
+    QCOMPARE(velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"})).code, 0);
+    const Entries original = adapterList("sim-namen.txt");
+    QCOMPARE(tableEntries(path("namen.DBF")), original);
+
+    // The phone is reset and someone types a new, short list into it.
+    stopAdapter();
+    QVERIFY(writeBytes(path("sim-namen.txt"), "Neu,0301\nAuch neu,0302\n"));
+    startAdapter({"--pace", "0"});
+    QCOMPARE(velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"})).code, 0);
+    QCOMPARE(tableEntries(path("namen.DBF")).size(), 2);
+
+    Run run = velkaro({"sicherungen", "namen", "--verzeichnis", m_dir->path()});
+    QCOMPARE(run.code, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2); // the title and the copy of night one
+    const QString copy = lines.last().section(' ', -1);
+
+    run = velkaro({"wiederherstellen", copy, "--verzeichnis", m_dir->path()});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(tableEntries(path("namen.DBF")), original);
+    run = velkaro(onAdapter({"hochladen", "namen"}));
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(adapterList("sim-namen.txt"), original);
+    QCOMPARE(listText(adapterList("sim-namen.txt")), listText(original));
+}
+
+QTEST_GUILESS_MAIN(TestRun)
+#include "tst_run.moc"
