@@ -172,6 +172,10 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             if (attached)
                 return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
             c.noWait = true;
+        } else if (name == QLatin1String("--pruefen")) {
+            if (attached)
+                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
+            c.check = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return error(QStringLiteral("Unbekannte Option \"%1\".").arg(a));
         } else if (!command) {
@@ -184,6 +188,8 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
                 command = Command::ListBackups;
             else if (a == QLatin1String("wiederherstellen"))
                 command = Command::Restore;
+            else if (a == QLatin1String("vergleichen"))
+                command = Command::Compare;
             else
                 return error(QStringLiteral("Unbekannter Befehl \"%1\".").arg(a));
         } else {
@@ -196,7 +202,8 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
     c.command = *command;
     switch (c.command) {
     case Command::Download:
-    case Command::Upload: {
+    case Command::Upload:
+    case Command::Compare: {
         if (operands.size() != 1)
             return error(QStringLiteral("\"%1\" braucht genau eine Liste: namen oder konfig.")
                              .arg(commandName));
@@ -227,6 +234,8 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
     case Command::Help:
         break;
     }
+    if (c.check && c.command != Command::Upload)
+        return error(QStringLiteral("Die Option --pruefen gilt nur für \"hochladen\"."));
     if (c.port && !c.device.isEmpty())
         return error(QStringLiteral("--port und --geraet schließen einander aus."));
     return c;

@@ -9,7 +9,7 @@
 class CommandLine
 {
 public:
-    enum class Command { Help, Download, Upload, ListBackups, Restore };
+    enum class Command { Help, Download, Upload, ListBackups, Restore, Compare };
     enum class Table { Names, Configuration, Both };
 
     static constexpr int kDefaultQuietSeconds = 3;
@@ -25,6 +25,7 @@ public:
     int quietSeconds = kDefaultQuietSeconds;
     std::optional<int> keep; // --behalten N; else the settings file
     bool noWait = false;     // --nicht-warten
+    bool check = false;      // --pruefen: an upload reads the list back and compares
 
     // The command line, or nothing and the German reason in *error.
     static std::optional<CommandLine> parse(const QStringList &arguments, QString *error);

@@ -3,9 +3,13 @@
 #include "CommandLine.h"
 #include "ProgressLine.h"
 
+#include "compare/ComparisonReport.h"
+#include "compare/ListComparison.h"
+
 #include <QString>
 
 class AdapterPort;
+class DownloadSession;
 class TableFolderLock;
 
 // Runs one command line without windows and gives its exit code. Messages are German, one line
@@ -19,6 +23,7 @@ public:
         kPortUnavailable = 2, // also: the folder is in use and --nicht-warten was given
         kTableFault = 3,
         kAdapterSilent = 4,
+        kDiffers = 5, // the phone's list is not the table's
     };
 
     // Whether the arguments ask for a run without windows: anything but Qt's own options.
@@ -35,6 +40,7 @@ private:
     int upload();
     int listBackups();
     int restore();
+    int compare();
 
     QString directory() const;
     QString tablePath(CommandLine::Table table) const;
@@ -45,6 +51,12 @@ private:
     int lockFolder(TableFolderLock &lock);
     int openPort(AdapterPort &port);
     int saveBackup(const QString &tablePath, QString *copy);
+    // Runs a download exchange until the adapter has been silent for --ruhe seconds, showing
+    // the progress line; false when the port did not take the request (reported).
+    bool runSession(AdapterPort &port, DownloadSession &session, CommandLine::Table which);
+    int adapterSilent();
+    // Prints the comparison on standard output; kDone when equal, else kDiffers.
+    int report(const ListComparison::Result &result, ComparisonReport::Purpose purpose);
     void fail(const QString &message) const;
     void say(const QString &message) const;
 

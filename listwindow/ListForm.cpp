@@ -1,5 +1,6 @@
 #include "listwindow/ListForm.h"
 
+#include "compare/widgets/CompareGridHook.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
 #include "controls/Gauge95.h"
@@ -338,9 +339,14 @@ void ListForm::ButtonGetNamenClick()
 
 void ListForm::ButtonSetNamenClick()
 {
+    upload();
+}
+
+bool ListForm::upload()
+{
     if (m_tablesBusy) {
         Application::showError(busyMessage());
-        return;
+        return false;
     }
     try {
         // An edit still open in the grid is stored first, or refused before anything is sent.
@@ -349,7 +355,7 @@ void ListForm::ButtonSetNamenClick()
         BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
     } catch (const std::exception &error) {
         Application::showError(messageOf(error));
-        return;
+        return false;
     }
     PanelStatus->clear();
     m_stream->setDownloadActive(false);
@@ -376,6 +382,33 @@ void ListForm::ButtonSetNamenClick()
         [this](const QString &text, qsizetype limit) {
             return TableNamen->screenToTableText(text, limit);
         });
+    return true;
+}
+
+bool ListForm::readyForExchange()
+{
+    if (m_tablesBusy) {
+        Application::showError(busyMessage());
+        return false;
+    }
+    // Another exchange's replies must not become rows of the table.
+    m_stream->setDownloadActive(false);
+    return true;
+}
+
+CompareGridHook *ListForm::attachCompare(QMenu *menu)
+{
+    if (m_compare || !DBGridNamen)
+        return m_compare;
+    m_compare = new CompareGridHook(DBGridNamen,
+                                    {m_design.kind, TableNamen, CommPortDriver,
+                                     [this] { return readyForExchange(); },
+                                     [this] {
+                                         return upload();
+                                     }},
+                                    menu);
+    connect(this, &ListForm::uploadDrained, m_compare, &CompareGridHook::uploadDrained);
+    return m_compare;
 }
 
 void ListForm::ButtonDebugClick()
@@ -393,6 +426,8 @@ void ListForm::CommPortDriverReceiveData(const QByteArray &data)
 void ListForm::progressTick()
 {
     m_pacer->tick();
+    if (!m_progressTimer->isActive())
+        emit uploadDrained();
 }
 
 void ListForm::resizeEvent(QResizeEvent *event)

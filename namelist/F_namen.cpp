@@ -83,4 +83,6 @@ void TFormNamen::showEvent(QShowEvent *event)
         return country && !country->trimmed().isEmpty() ? QString::fromLatin1(country->trimmed())
                                                         : QStringLiteral("DE");
     });
+    // One menu on the grid: comparing with the phone joins import and export.
+    attachCompare(m_contacts->contextMenu());
 }
