@@ -15,6 +15,7 @@
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 #include "storage/TableFolderLock.h"
+#include "uploadcheck/widgets/UploadCheckDialog.h"
 
 #include <QDir>
 #include <QFrame>
@@ -345,6 +346,9 @@ void ListForm::ButtonSetNamenClick()
     try {
         // An edit still open in the grid is stored first, or refused before anything is sent.
         DataSourceNamen->checkBrowseMode();
+        // What the phone would not take as the table has it is shown first; the user decides.
+        if (!UploadCheckDialog::confirm(m_design.kind, *TableNamen, this))
+            return;
         // The phone's list is about to be replaced: what it is replaced with is kept.
         BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
     } catch (const std::exception &error) {
