@@ -25,6 +25,7 @@ public:
     int quietSeconds = kDefaultQuietSeconds;
     std::optional<int> keep; // --behalten N; else the settings file
     bool noWait = false;     // --nicht-warten
+    bool force = false;      // --trotzdem: upload whatever the check before it finds
 
     // The command line, or nothing and the German reason in *error.
     static std::optional<CommandLine> parse(const QStringList &arguments, QString *error);

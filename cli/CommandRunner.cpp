@@ -4,6 +4,7 @@
 #include "HelpText.h"
 #include "ProgressLine.h"
 #include "TableSetup.h"
+#include "UploadQuestion.h"
 
 #include "link/AdapterProtocol.h"
 #include "link/ComDrv32.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -404,6 +406,7 @@ int CommandRunner::upload()
         return kTableFault;
     }
     QList<QByteArray> records;
+    QList<UploadCheck::Finding> findings;
     try {
         table.openOrCreate();
         const int name = table.fieldIndex(QStringLiteral("Name"));
@@ -414,12 +417,17 @@ int CommandRunner::upload()
         for (int row = 0; row < table.rowCount(); ++row)
             records.append(AdapterProtocol::recordLine(kind, table.value(row, name),
                                                        table.value(row, telefon), toTable));
+        findings = UploadCheck::check(kind, table);
         table.close();
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
         return kTableFault;
     }
 
+    // Asked before the port is taken: a user may think it over for a while.
+    if (!UploadQuestion::goOn(findings, int(records.size()), table.filePath(), m_commandLine.force,
+                              ::isatty(STDIN_FILENO) == 1, stdin, stderr))
+        return kCheckStopped;
     AdapterPort port;
     if (const int code = openPort(port))
         return code;

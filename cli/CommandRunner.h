@@ -19,6 +19,7 @@ public:
         kPortUnavailable = 2, // also: the folder is in use and --nicht-warten was given
         kTableFault = 3,
         kAdapterSilent = 4,
+        kCheckStopped = 6, // the check before an upload found something; nothing was sent
     };
 
     // Whether the arguments ask for a run without windows: anything but Qt's own options.

@@ -103,7 +103,14 @@ QList<HelpText::Section> HelpText::sections()
           {QStringLiteral("hochladen namen|konfig"),
            QStringLiteral("Schreibt die Tabelle ins Telefon, Zeile für Zeile so schnell, wie die "
                           "Leitung (2400 Baud) sie abnimmt, und endet, wenn alles gesendet ist. "
-                          "Eine fehlende Tabelle wird nicht hochgeladen."),
+                          "Eine fehlende Tabelle wird nicht hochgeladen. Vorher wird die Tabelle "
+                          "geprüft: Zeilen, die das Telefon nicht oder anders übernehmen wird "
+                          "(Name oder Nummer länger als 20 Zeichen, Komma oder Semikolon im Namen, "
+                          "leerer Name, andere Zeichen als Ziffern in der Nummer, Zeichen, die der "
+                          "Zeichensatz nicht kennt, doppelte Zeilen), werden aufgeführt. An einem "
+                          "Terminal fragt velkaro dann, ob trotzdem hochgeladen werden soll; sonst "
+                          "endet es mit Rückgabewert 6, ohne etwas zu senden, außer mit "
+                          "--trotzdem."),
            QStringLiteral("velkaro hochladen konfig --geraet /dev/ttyUSB0")},
           {QStringLiteral("sicherungen [namen|konfig]"),
            QStringLiteral("Listet die Sicherungen beider Tabellen oder einer, die älteste zuerst: "
@@ -149,6 +156,10 @@ QList<HelpText::Section> HelpText::sections()
                           "wartet velkaro sonst, bis es fertig ist; mit dieser Option endet es "
                           "sofort mit Rückgabewert 2."),
            QStringLiteral("velkaro hochladen namen --nicht-warten")},
+          {QStringLiteral("--trotzdem"),
+           QStringLiteral("Lädt beim Hochladen auch dann hoch, wenn die Prüfung davor etwas "
+                          "findet; die Funde werden trotzdem aufgeführt."),
+           QStringLiteral("velkaro hochladen namen --trotzdem")},
           {QStringLiteral("--hilfe, --help"), QStringLiteral("Zeigt diese Hilfe."),
            QStringLiteral("velkaro --hilfe")}}},
         {QStringLiteral("Fortschritt"),
@@ -174,6 +185,11 @@ QList<HelpText::Section> HelpText::sections()
           {QStringLiteral("4"),
            QStringLiteral("Der Adapter hat nach der Anfrage innerhalb von --ruhe Sekunden nichts "
                           "gesendet."),
+           {}},
+          {QStringLiteral("6"),
+           QStringLiteral("Die Prüfung vor dem Hochladen hat etwas gefunden, und es wurde nichts "
+                          "gesendet: ohne --trotzdem, wenn die Standardeingabe kein Terminal ist, "
+                          "oder weil die Frage verneint wurde."),
            {}}}},
         {QStringLiteral("Beispiel"),
          QStringLiteral("Jede Nacht um 3 Uhr die Namensliste sichern (crontab -e):"),
