@@ -7,6 +7,7 @@
 #include "link/ComDrv32.h"
 #include "link/ReceiveStream.h"
 #include "link/UploadPacer.h"
+#include "listwindow/FindBar.h"
 #include "shell/Application.h"
 #include "shell/BackupSetting.h"
 #include "shell/Fonts.h"
@@ -260,6 +261,8 @@ void ListForm::createViews()
         return text;
     });
     mirror->follow(&m_stream->trace());
+    m_findBar = new FindBar(DBGridNamen, this);
+    connect(m_findBar, &FindBar::openChanged, this, [this] { layoutBands(); });
     layoutBands();
 }
 
@@ -419,6 +422,11 @@ void ListForm::layoutBands()
     }
     PanelFuss->setGeometry(0, bottom - m_design.footerHeight, width, m_design.footerHeight);
     bottom -= m_design.footerHeight;
+    // The search field takes its height from the grid, so nothing else moves.
+    if (m_findBar && !m_findBar->isHidden()) {
+        m_findBar->setGeometry(0, bottom - FindBar::kHeight, width, FindBar::kHeight);
+        bottom -= FindBar::kHeight;
+    }
     PanelKopf->setGeometry(0, 0, width, m_design.headerHeight);
     if (DBGridNamen)
         DBGridNamen->setGeometry(0, m_design.headerHeight, width,
