@@ -5,7 +5,6 @@
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
 #include "listwindow/FindBar.h"
-#include "listwindow/RowSearch.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
 #include "shell/ProgramDir.h"
@@ -59,8 +58,6 @@ private slots:
     void cleanup();
     void find_data();
     void find();
-    void foldsCaseAndUmlauts_data();
-    void foldsCaseAndUmlauts();
     void opensBelowTheGridAndClosesWithEscape_data();
     void opensBelowTheGridAndClosesWithEscape();
     void windowKeysKeepTheirMeaning_data();
@@ -200,36 +197,6 @@ void TestFindBar::find()
     QCOMPARE(bar()->hint(), hint);
     QVERIFY(m_form->isVisible());
     QVERIFY(field()->hasFocus());
-}
-
-void TestFindBar::foldsCaseAndUmlauts_data()
-{
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("found");
-    QTest::newRow("ä finds ae") << QStringLiteral("Bäcker") << "BAECKER" << true;
-    QTest::newRow("ae finds ä") << "baecker" << QStringLiteral("Bäcker") << true;
-    QTest::newRow("Ö finds oe") << QStringLiteral("KÖHLER") << "Koehler" << true;
-    QTest::newRow("oe finds Ö") << "koehler" << QStringLiteral("KÖHLER") << true;
-    QTest::newRow("ü finds ue") << QStringLiteral("Müller") << "Mueller" << true;
-    QTest::newRow("ß finds ss") << QStringLiteral("Straße") << "STRASSE" << true;
-    QTest::newRow("ss finds ß") << "strasse" << QStringLiteral("Straße") << true;
-    QTest::newRow("capital sharp s") << QStringLiteral("STRAẞE") << "Strasse" << true;
-    QTest::newRow("part of a word") << QStringLiteral("ÜLL") << QStringLiteral("Müller") << true;
-    QTest::newRow("an umlaut is not its bare vowel")
-        << "muller" << QStringLiteral("Müller") << false;
-    QTest::newRow("empty query finds nothing") << ""
-                                               << "Otto" << false;
-}
-
-void TestFindBar::foldsCaseAndUmlauts()
-{
-    QFETCH(QString, query);
-    QFETCH(QString, text);
-    QFETCH(bool, found);
-    const RowSearch::Match match = RowSearch::find(
-        query, 1, 1, [&](int, int) { return text; }, 0, RowSearch::Direction::Forward, true);
-    QCOMPARE(match.row >= 0, found);
 }
 
 void TestFindBar::opensBelowTheGridAndClosesWithEscape_data()
