@@ -1,1 +1,2 @@
-velkaro_add_fuzzer(vcard_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vcard_reader.cpp LIBS velkaro_contacts)
+velkaro_add_fuzzer(vcard_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vcard_reader.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ContactChecks.h
+                  LIBS velkaro_contacts)

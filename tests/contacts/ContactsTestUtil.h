@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../TestFiles.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
 
@@ -16,19 +17,8 @@ inline QString dataPath(const QString &name)
     return QStringLiteral(CONTACTS_DATA_DIR "/") + name;
 }
 
-inline QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using testfiles::readBytes;
+using testfiles::writeBytes;
 
 // The name list table as its window sets it up, opened (created) in dir.
 inline void openNamen(ListTable &table, const QString &dir)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../TestFiles.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
 
@@ -17,19 +18,9 @@ inline QString dataPath(const QString &name)
     return QStringLiteral(STORAGE_DATA_DIR "/") + name;
 }
 
-inline QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using testfiles::messageOf;
+using testfiles::readBytes;
+using testfiles::writeBytes;
 
 // The configuration table's fields, with a small stand-in for the setting catalogue; calcCalls
 // counts the calculations.

@@ -13,16 +13,6 @@ using namespace storagetest;
 
 namespace {
 
-QString messageOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const std::runtime_error &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 QStringList fileNames(const QList<BackupHistory::Entry> &entries)
 {
     QStringList names;

@@ -18,17 +18,6 @@ using namespace storagetest;
 
 namespace {
 
-// Runs an operation and gives the German message it throws (empty when it does not throw).
-QString messageOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const std::runtime_error &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 QStringList rowValues(const ListTable &table, int row)
 {
     QStringList values;
