@@ -26,6 +26,7 @@ public:
     std::optional<int> keep; // --behalten N; else the settings file
     bool noWait = false;     // --nicht-warten
     bool check = false;      // --pruefen: an upload reads the list back and compares
+    bool force = false;      // --trotzdem: upload whatever the check before it finds
 
     // The command line, or nothing and the German reason in *error.
     static std::optional<CommandLine> parse(const QStringList &arguments, QString *error);

@@ -4,6 +4,7 @@
 #include "HelpText.h"
 #include "ProgressLine.h"
 #include "TableSetup.h"
+#include "UploadQuestion.h"
 
 #include "compare/ComparisonReport.h"
 #include "compare/ListComparison.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -364,6 +366,7 @@ int CommandRunner::upload()
     }
     QList<QByteArray> records;
     QList<DownloadSession::Entry> rows;
+    QList<UploadCheck::Finding> findings;
     try {
         table.openOrCreate();
         const int name = table.fieldIndex(QStringLiteral("Name"));
@@ -376,12 +379,17 @@ int CommandRunner::upload()
                                                        table.value(row, telefon), toTable));
         if (m_commandLine.check)
             rows = ListComparison::tableRows(table, kind);
+        findings = UploadCheck::check(kind, table);
         table.close();
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
         return kTableFault;
     }
 
+    // Asked before the port is taken: a user may think it over for a while.
+    if (!UploadQuestion::goOn(findings, int(records.size()), table.filePath(), m_commandLine.force,
+                              ::isatty(STDIN_FILENO) == 1, stdin, stderr))
+        return kCheckStopped;
     AdapterPort port;
     if (const int code = openPort(port))
         return code;

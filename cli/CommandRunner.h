@@ -24,6 +24,7 @@ public:
         kTableFault = 3,
         kAdapterSilent = 4,
         kDiffers = 5, // the phone's list is not the table's
+        kCheckStopped = 6, // the check before an upload found something; nothing was sent
     };
 
     // Whether the arguments ask for a run without windows: anything but Qt's own options.

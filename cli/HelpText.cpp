@@ -104,7 +104,14 @@ QList<HelpText::Section> HelpText::sections()
           {QStringLiteral("hochladen namen|konfig"),
            QStringLiteral("Schreibt die Tabelle ins Telefon, Zeile für Zeile so schnell, wie die "
                           "Leitung (2400 Baud) sie abnimmt, und endet, wenn alles gesendet ist. "
-                          "Eine fehlende Tabelle wird nicht hochgeladen."),
+                          "Eine fehlende Tabelle wird nicht hochgeladen. Vorher wird die Tabelle "
+                          "geprüft: Zeilen, die das Telefon nicht oder anders übernehmen wird "
+                          "(Name oder Nummer länger als 20 Zeichen, Komma oder Semikolon im Namen, "
+                          "leerer Name, andere Zeichen als Ziffern in der Nummer, Zeichen, die der "
+                          "Zeichensatz nicht kennt, doppelte Zeilen), werden aufgeführt. An einem "
+                          "Terminal fragt velkaro dann, ob trotzdem hochgeladen werden soll; sonst "
+                          "endet es mit Rückgabewert 6, ohne etwas zu senden, außer mit "
+                          "--trotzdem."),
            QStringLiteral("velkaro hochladen konfig --geraet /dev/ttyUSB0")},
           {QStringLiteral("vergleichen namen|konfig"),
            QStringLiteral(
@@ -168,6 +175,10 @@ QList<HelpText::Section> HelpText::sections()
                           "\"30 von 30 Einträgen bestätigt\" oder die abweichenden Einträge "
                           "(Rückgabewert 5)."),
            QStringLiteral("velkaro hochladen namen --pruefen")},
+          {QStringLiteral("--trotzdem"),
+           QStringLiteral("Lädt beim Hochladen auch dann hoch, wenn die Prüfung davor etwas "
+                          "findet; die Funde werden trotzdem aufgeführt."),
+           QStringLiteral("velkaro hochladen namen --trotzdem")},
           {QStringLiteral("--hilfe, --help"), QStringLiteral("Zeigt diese Hilfe."),
            QStringLiteral("velkaro --hilfe")}}},
         {QStringLiteral("Fortschritt"),
@@ -197,6 +208,11 @@ QList<HelpText::Section> HelpText::sections()
           {QStringLiteral("5"),
            QStringLiteral("Telefon und Tabelle unterscheiden sich (vergleichen, hochladen "
                           "--pruefen); die Einträge stehen auf der Standardausgabe."),
+           {}},
+          {QStringLiteral("6"),
+           QStringLiteral("Die Prüfung vor dem Hochladen hat etwas gefunden, und es wurde nichts "
+                          "gesendet: ohne --trotzdem, wenn die Standardeingabe kein Terminal ist, "
+                          "oder weil die Frage verneint wurde."),
            {}}}},
         {QStringLiteral("Beispiel"),
          QStringLiteral("Jede Nacht um 3 Uhr die Namensliste sichern (crontab -e):"),

@@ -8,6 +8,7 @@
 #include "link/ComDrv32.h"
 #include "link/ReceiveStream.h"
 #include "link/UploadPacer.h"
+#include "listwindow/FindBar.h"
 #include "shell/Application.h"
 #include "shell/BackupSetting.h"
 #include "shell/Fonts.h"
@@ -16,6 +17,7 @@
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 #include "storage/TableFolderLock.h"
+#include "uploadcheck/widgets/UploadCheckDialog.h"
 
 #include <QDir>
 #include <QFrame>
@@ -260,6 +262,8 @@ void ListForm::createViews()
         return text;
     });
     mirror->follow(&m_stream->trace());
+    m_findBar = new FindBar(DBGridNamen, this);
+    connect(m_findBar, &FindBar::openChanged, this, [this] { layoutBands(); });
     layoutBands();
 }
 
@@ -351,6 +355,9 @@ bool ListForm::upload()
     try {
         // An edit still open in the grid is stored first, or refused before anything is sent.
         DataSourceNamen->checkBrowseMode();
+        // What the phone would not take as the table has it is shown first; the user decides.
+        if (!UploadCheckDialog::confirm(m_design.kind, *TableNamen, this))
+            return false;
         // The phone's list is about to be replaced: what it is replaced with is kept.
         BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
     } catch (const std::exception &error) {
@@ -450,6 +457,11 @@ void ListForm::layoutBands()
     }
     PanelFuss->setGeometry(0, bottom - m_design.footerHeight, width, m_design.footerHeight);
     bottom -= m_design.footerHeight;
+    // The search field takes its height from the grid, so nothing else moves.
+    if (m_findBar && !m_findBar->isHidden()) {
+        m_findBar->setGeometry(0, bottom - FindBar::kHeight, width, FindBar::kHeight);
+        bottom -= FindBar::kHeight;
+    }
     PanelKopf->setGeometry(0, 0, width, m_design.headerHeight);
     if (DBGridNamen)
         DBGridNamen->setGeometry(0, m_design.headerHeight, width,

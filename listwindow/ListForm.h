@@ -15,6 +15,7 @@
 class CompareGridHook;
 class DBGrid;
 class DataSource;
+class FindBar;
 class ListTable;
 class QFrame;
 class QLabel;
@@ -127,6 +128,7 @@ private:
     static void restoreDefaultCursor();
 
     Design m_design;
+    FindBar *m_findBar = nullptr; // below the grid while open; made with the grid
     std::unique_ptr<ReceiveStream> m_stream;
     QTimer *m_progressTimer = nullptr;
     QString m_portHeldText;      // the status text while the port is held elsewhere
