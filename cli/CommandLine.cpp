@@ -213,6 +213,14 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             if (attached)
                 return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
             c.noWait = true;
+        } else if (name == QLatin1String("--pruefen")) {
+            if (attached)
+                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
+            c.check = true;
+        } else if (name == QLatin1String("--trotzdem")) {
+            if (attached)
+                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
+            c.force = true;
         } else if (name == QLatin1String("--format")) {
             const auto text = value();
             if (!text)
@@ -236,6 +244,8 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
                 command = Command::ListBackups;
             else if (a == QLatin1String("wiederherstellen"))
                 command = Command::Restore;
+            else if (a == QLatin1String("vergleichen"))
+                command = Command::Compare;
             else if (a == QLatin1String("importieren"))
                 command = Command::Import;
             else if (a == QLatin1String("exportieren"))
@@ -252,7 +262,8 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
     c.command = *command;
     switch (c.command) {
     case Command::Download:
-    case Command::Upload: {
+    case Command::Upload:
+    case Command::Compare: {
         if (operands.size() != 1)
             return error(QStringLiteral("\"%1\" braucht genau eine Liste: namen oder konfig.")
                              .arg(commandName));
@@ -288,11 +299,14 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
     case Command::Help:
         break;
     }
+    if (c.check && c.command != Command::Upload)
+        return error(QStringLiteral("Die Option --pruefen gilt nur für \"hochladen\"."));
     // A dry run asked of another command would change the tables after all: refused, not ignored.
     if (c.dryRun && c.command != Command::Import)
-        return error(QStringLiteral("--probelauf gilt nur für \"importieren\"."));
+        return error(QStringLiteral("Die Option --probelauf gilt nur für \"importieren\"."));
     if (c.format && c.command != Command::Import && c.command != Command::Export)
-        return error(QStringLiteral("--format gilt nur für \"importieren\" und \"exportieren\"."));
+        return error(QStringLiteral(
+            "Die Option --format gilt nur für \"importieren\" und \"exportieren\"."));
     if (c.port && !c.device.isEmpty())
         return error(QStringLiteral("--port und --geraet schließen einander aus."));
     return c;

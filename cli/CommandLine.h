@@ -11,7 +11,7 @@
 class CommandLine
 {
 public:
-    enum class Command { Help, Download, Upload, ListBackups, Restore, Import, Export };
+    enum class Command { Help, Download, Upload, ListBackups, Restore, Compare, Import, Export };
     enum class Table { Names, Configuration, Both };
 
     static constexpr int kDefaultQuietSeconds = 3;
@@ -27,6 +27,8 @@ public:
     int quietSeconds = kDefaultQuietSeconds;
     std::optional<int> keep; // --behalten N; else the settings file
     bool noWait = false;     // --nicht-warten
+    bool check = false;      // --pruefen: an upload reads the list back and compares
+    bool force = false;      // --trotzdem: upload whatever the check before it finds
     QString contactFile;     // the address book that importieren reads or exportieren writes
     // Its format: --format, else the file's extension; always set for importieren/exportieren.
     std::optional<ContactFormat> format;

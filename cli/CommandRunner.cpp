@@ -4,11 +4,15 @@
 #include "HelpText.h"
 #include "ProgressLine.h"
 #include "TableSetup.h"
+#include "UploadQuestion.h"
 
+#include "compare/ComparisonReport.h"
+#include "compare/ListComparison.h"
 #include "contacts/ContactExport.h"
 #include "contacts/ContactImport.h"
 #include "link/AdapterProtocol.h"
 #include "link/ComDrv32.h"
+#include "link/DownloadSession.h"
 #include "link/ReceiveStream.h"
 #include "shell/BackupSetting.h"
 #include "shell/CountrySetting.h"
@@ -32,6 +36,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -51,13 +56,17 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString messageOf(const std::exception &error)
+QString trimmedMessage(QString text)
 {
-    QString text = QString::fromUtf8(error.what());
     // The storage messages end in a full stop; the caller's line adds its own.
     while (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
+}
+
+QString messageOf(const std::exception &error)
+{
+    return trimmedMessage(QString::fromUtf8(error.what()));
 }
 
 AdapterProtocol::Kind kindOf(CommandLine::Table table)
@@ -169,6 +178,8 @@ int CommandRunner::run()
     case CommandLine::Command::Help:
         writeText(stdout, HelpText::plainText());
         return kDone;
+    case CommandLine::Command::Compare:
+        return compare();
     }
     return kUsage;
 }
@@ -302,10 +313,10 @@ int CommandRunner::download()
         return kTableFault;
     }
 
-    ReceiveStream stream(AdapterProtocol::replyPrefix(kind), [&table](const QByteArray &text) {
-        return table.tableToScreenText(text);
-    });
-    stream.setEntryHandler([&](const QString &key, const QString &value) {
+    DownloadSession session(
+        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
+        [&port](QByteArrayView line) { return port.send(line); });
+    session.setEntryHandler([&](const QString &key, const QString &value) {
         try {
             TableSetup::appendEntry(table, which, key, value);
             return true;
@@ -315,59 +326,13 @@ int CommandRunner::download()
             return false;
         }
     });
+    if (!runSession(port, session, which))
+        return kPortUnavailable;
 
-    qint64 received = 0;
-    bool appendFailed = false;
-    QString appendError;
-    QElapsedTimer quiet;
-    QEventLoop loop;
-    QObject::connect(&port, &AdapterPort::received, &loop, [&](const QByteArray &data) {
-        received += data.size();
-        quiet.restart();
-        try {
-            stream.receive(data);
-        } catch (const std::exception &error) {
-            appendFailed = true;
-            appendError = messageOf(error);
-            loop.quit();
-        }
-    });
-    const int quietLimitMs = m_commandLine.quietSeconds * 1000;
-    QElapsedTimer drawn;
-    QTimer tick;
-    tick.setInterval(kTickMs);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (quiet.elapsed() >= quietLimitMs) {
-            loop.quit();
-            return;
-        }
-        if (drawn.elapsed() >= kDrawIntervalMs) {
-            drawn.restart();
-            m_progress.show(ProgressLine::receiveText(stream.entryCount(), unitOf(which), received,
-                                                      int(quiet.elapsed() / 1000),
-                                                      m_commandLine.quietSeconds));
-        }
-    });
-
-    stream.startDownload();
-    for (const QByteArray &line : AdapterProtocol::downloadLines(kind)) {
-        if (!port.send(line)) {
-            fail(QStringLiteral("%1 hat die Anfrage nicht angenommen.").arg(portName()));
-            return kPortUnavailable;
-        }
-    }
-    // Silence counts from the moment the request is on the line.
-    quiet.start();
-    drawn.start();
-    tick.start();
-    loop.exec();
-    tick.stop();
-    m_progress.finish();
-
-    const bool protocolWritten = protocol.write(stream.trace());
-    if (appendFailed) {
+    const bool protocolWritten = protocol.write(session.trace());
+    if (!session.error().isEmpty()) {
         fail(QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(table.filePath()), appendError));
+                 .arg(native(table.filePath()), trimmedMessage(session.error())));
         return kTableFault;
     }
     if (!protocolWritten) {
@@ -375,12 +340,8 @@ int CommandRunner::download()
                  .arg(native(m_commandLine.protocolFile), protocol.error()));
         return kTableFault;
     }
-    if (received == 0) {
-        fail(QStringLiteral("%1: der Adapter hat nach der Anfrage %2 s lang nichts gesendet.")
-                 .arg(portName())
-                 .arg(m_commandLine.quietSeconds));
-        return kAdapterSilent;
-    }
+    if (session.receivedBytes() == 0)
+        return adapterSilent();
     QString summary = QStringLiteral("%1 %2 heruntergeladen nach \"%3\"")
                           .arg(table.rowCount())
                           .arg(unitOf(which), native(table.filePath()));
@@ -415,6 +376,8 @@ int CommandRunner::upload()
         return kTableFault;
     }
     QList<QByteArray> records;
+    QList<DownloadSession::Entry> rows;
+    QList<UploadCheck::Finding> findings;
     try {
         table.openOrCreate();
         const int name = table.fieldIndex(QStringLiteral("Name"));
@@ -425,12 +388,19 @@ int CommandRunner::upload()
         for (int row = 0; row < table.rowCount(); ++row)
             records.append(AdapterProtocol::recordLine(kind, table.value(row, name),
                                                        table.value(row, telefon), toTable));
+        if (m_commandLine.check)
+            rows = ListComparison::tableRows(table, kind);
+        findings = UploadCheck::check(kind, table);
         table.close();
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
         return kTableFault;
     }
 
+    // Asked before the port is taken: a user may think it over for a while.
+    if (!UploadQuestion::goOn(findings, int(records.size()), table.filePath(), m_commandLine.force,
+                              ::isatty(STDIN_FILENO) == 1, stdin, stderr))
+        return kCheckStopped;
     AdapterPort port;
     if (const int code = openPort(port))
         return code;
@@ -521,6 +491,14 @@ int CommandRunner::upload()
     draw(true);
     m_progress.finish();
 
+    // The read-back starts once the upload has left the queue, so the upload's bytes on the line
+    // are those of a plain upload; the stream above goes on tracing the replies.
+    DownloadSession session(
+        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
+        [&port](QByteArrayView line) { return port.send(line); });
+    if (m_commandLine.check && !runSession(port, session, which))
+        return kPortUnavailable;
+
     if (!protocol.write(stream.trace())) {
         fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
                  .arg(native(m_commandLine.protocolFile), protocol.error()));
@@ -529,7 +507,104 @@ int CommandRunner::upload()
     say(QStringLiteral("%1 %2 aus \"%3\" hochgeladen.")
             .arg(records.size())
             .arg(unitOf(which), native(table.filePath())));
-    return kDone;
+    if (!m_commandLine.check)
+        return kDone;
+    if (session.receivedBytes() == 0)
+        return adapterSilent();
+    return report(ListComparison::compare(kind, rows, session.entries()),
+                  ComparisonReport::Purpose::ReadBack);
+}
+
+bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
+                               CommandLine::Table which)
+{
+    session.setQuietMs(m_commandLine.quietSeconds * 1000);
+    QEventLoop loop;
+    QObject::connect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
+    QObject::connect(&session, &DownloadSession::finished, &loop, &QEventLoop::quit);
+    QTimer draw;
+    draw.setInterval(kDrawIntervalMs);
+    QObject::connect(&draw, &QTimer::timeout, &loop, [&] {
+        m_progress.show(ProgressLine::receiveText(
+            session.entryCount(), unitOf(which), session.receivedBytes(),
+            int(session.quietElapsedMs() / 1000), m_commandLine.quietSeconds));
+    });
+    if (!session.start()) {
+        fail(QStringLiteral("%1 hat die Anfrage nicht angenommen.").arg(portName()));
+        return false;
+    }
+    draw.start();
+    loop.exec();
+    draw.stop();
+    QObject::disconnect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
+    m_progress.finish();
+    return true;
+}
+
+int CommandRunner::adapterSilent()
+{
+    fail(QStringLiteral("%1: der Adapter hat nach der Anfrage %2 s lang nichts gesendet.")
+             .arg(portName())
+             .arg(m_commandLine.quietSeconds));
+    return kAdapterSilent;
+}
+
+int CommandRunner::report(const ListComparison::Result &result, ComparisonReport::Purpose purpose)
+{
+    writeText(stdout, ComparisonReport::plainText(result, purpose));
+    return result.same() ? kDone : kDiffers;
+}
+
+int CommandRunner::compare()
+{
+    const CommandLine::Table which = m_commandLine.table;
+    const AdapterProtocol::Kind kind = kindOf(which);
+    TableFolderLock folderLock(directory());
+    if (const int code = lockFolder(folderLock))
+        return code;
+    ProtocolFile protocol;
+    if (!protocol.open(m_commandLine.protocolFile)) {
+        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(m_commandLine.protocolFile), protocol.error()));
+        return kTableFault;
+    }
+
+    // Only read: the table, its .BAK and the history stay as they are.
+    ListTable table(CommandLine::tableName(which));
+    TableSetup::addFields(table, which);
+    table.setDirectory(directory());
+    if (!QFileInfo::exists(table.filePath())) {
+        fail(QStringLiteral("Die Tabelle \"%1\" fehlt; es wurde nichts verglichen.")
+                 .arg(native(table.filePath())));
+        return kTableFault;
+    }
+    QList<DownloadSession::Entry> rows;
+    try {
+        table.openForReading(QStringLiteral("velkaro vergleicht nur"));
+        rows = ListComparison::tableRows(table, kind);
+        table.close();
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
+        return kTableFault;
+    }
+
+    AdapterPort port;
+    if (const int code = openPort(port))
+        return code;
+    DownloadSession session(
+        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
+        [&port](QByteArrayView line) { return port.send(line); });
+    if (!runSession(port, session, which))
+        return kPortUnavailable;
+    if (!protocol.write(session.trace())) {
+        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+                 .arg(native(m_commandLine.protocolFile), protocol.error()));
+        return kTableFault;
+    }
+    if (session.receivedBytes() == 0)
+        return adapterSilent();
+    return report(ListComparison::compare(kind, rows, session.entries()),
+                  ComparisonReport::Purpose::Compare);
 }
 
 int CommandRunner::importContacts()

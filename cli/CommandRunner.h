@@ -3,6 +3,8 @@
 #include "CommandLine.h"
 #include "ProgressLine.h"
 
+#include "compare/ComparisonReport.h"
+#include "compare/ListComparison.h"
 #include "storage/TableFolderLock.h"
 
 #include <QString>
@@ -10,6 +12,7 @@
 #include <functional>
 
 class AdapterPort;
+class DownloadSession;
 
 // Runs one command line without windows and gives its exit code. Messages are German, one line
 // each on standard error, naming the port or file and the cause.
@@ -22,6 +25,8 @@ public:
         kPortUnavailable = 2, // also: the folder is in use and --nicht-warten was given
         kTableFault = 3,
         kAdapterSilent = 4,
+        kDiffers = 5,      // the phone's list is not the table's
+        kCheckStopped = 6, // the check before an upload found something; nothing was sent
     };
 
     // The description of a configuration key, as the configuration window shows it. The
@@ -42,6 +47,7 @@ private:
     int upload();
     int listBackups();
     int restore();
+    int compare();
     int importContacts();
     int exportContacts();
 
@@ -55,6 +61,12 @@ private:
                    TableFolderLock::Mode mode = TableFolderLock::Mode::Exclusive);
     int openPort(AdapterPort &port);
     int saveBackup(const QString &tablePath, QString *copy);
+    // Runs a download exchange until the adapter has been silent for --ruhe seconds, showing
+    // the progress line; false when the port did not take the request (reported).
+    bool runSession(AdapterPort &port, DownloadSession &session, CommandLine::Table which);
+    int adapterSilent();
+    // Prints the comparison on standard output; kDone when equal, else kDiffers.
+    int report(const ListComparison::Result &result, ComparisonReport::Purpose purpose);
     void fail(const QString &message) const;
     void say(const QString &message) const;
 

@@ -67,7 +67,8 @@ QString HelpText::synopsis()
 {
     return QStringLiteral("velkaro\n"
                           "velkaro herunterladen namen|konfig [OPTIONEN]\n"
-                          "velkaro hochladen namen|konfig [OPTIONEN]\n"
+                          "velkaro hochladen namen|konfig [--pruefen] [OPTIONEN]\n"
+                          "velkaro vergleichen namen|konfig [OPTIONEN]\n"
                           "velkaro sicherungen [namen|konfig] [OPTIONEN]\n"
                           "velkaro wiederherstellen DATEI [OPTIONEN]\n"
                           "velkaro importieren DATEI [namen] [OPTIONEN]\n"
@@ -107,8 +108,25 @@ QList<HelpText::Section> HelpText::sections()
           {QStringLiteral("hochladen namen|konfig"),
            QStringLiteral("Schreibt die Tabelle ins Telefon, Zeile für Zeile so schnell, wie die "
                           "Leitung (2400 Baud) sie abnimmt, und endet, wenn alles gesendet ist. "
-                          "Eine fehlende Tabelle wird nicht hochgeladen."),
+                          "Eine fehlende Tabelle wird nicht hochgeladen. Vorher wird die Tabelle "
+                          "geprüft: Zeilen, die das Telefon nicht oder anders übernehmen wird "
+                          "(Name oder Nummer länger als 20 Zeichen, Komma oder Semikolon im Namen, "
+                          "leerer Name, andere Zeichen als Ziffern in der Nummer, Zeichen, die der "
+                          "Zeichensatz nicht kennt, doppelte Zeilen), werden aufgeführt. An einem "
+                          "Terminal fragt velkaro dann, ob trotzdem hochgeladen werden soll; sonst "
+                          "endet es mit Rückgabewert 6, ohne etwas zu senden, außer mit "
+                          "--trotzdem."),
            QStringLiteral("velkaro hochladen konfig --geraet /dev/ttyUSB0")},
+          {QStringLiteral("vergleichen namen|konfig"),
+           QStringLiteral(
+               "Liest die Namensliste oder die Konfiguration aus dem Telefon, nur in den "
+               "Speicher, und vergleicht sie mit der Tabelle so, wie das Telefon sie speichert "
+               "(Leerzeichen am Ende zählen nicht). Ausgegeben werden die Einträge nur im "
+               "Telefon, nur in der Tabelle und die in beiden, aber verschieden (Name oder "
+               "Nummer; in der Konfiguration der Wert zum Schlüssel), mit ihrer Anzahl. Die "
+               "Tabelle bleibt unverändert; es entsteht weder eine .BAK noch eine Sicherung. "
+               "Rückgabewert 0, wenn beide gleich sind, sonst 5."),
+           QStringLiteral("velkaro vergleichen namen")},
           {QStringLiteral("sicherungen [namen|konfig]"),
            QStringLiteral("Listet die Sicherungen beider Tabellen oder einer, die älteste zuerst: "
                           "Datum, Zahl der Zeilen, Größe in Bytes und Datei."),
@@ -159,8 +177,9 @@ QList<HelpText::Section> HelpText::sections()
                           "Programm."),
            QStringLiteral("velkaro sicherungen --verzeichnis /srv/telefon")},
           {QStringLiteral("--ruhe SEKUNDEN"),
-           QStringLiteral("So lange muss der Adapter schweigen, bis ein Herunterladen als "
-                          "beendet gilt (1 bis 3600, Vorgabe 3). Kommt nach der Anfrage so lange "
+           QStringLiteral("So lange muss der Adapter schweigen, bis ein Herunterladen (auch "
+                          "beim Vergleichen und bei --pruefen) als beendet gilt (1 bis 3600, "
+                          "Vorgabe 3). Kommt nach der Anfrage so lange "
                           "gar nichts, endet velkaro mit Rückgabewert 4."),
            QStringLiteral("velkaro herunterladen namen --ruhe 5")},
           {QStringLiteral("--behalten N"),
@@ -173,6 +192,17 @@ QList<HelpText::Section> HelpText::sections()
                           "wartet velkaro sonst, bis es fertig ist; mit dieser Option endet es "
                           "sofort mit Rückgabewert 2."),
            QStringLiteral("velkaro hochladen namen --nicht-warten")},
+          {QStringLiteral("--pruefen"),
+           QStringLiteral("Nur bei \"hochladen\": liest die Liste nach dem Hochladen zurück, "
+                          "sobald alles gesendet ist, und vergleicht sie wie \"vergleichen\". "
+                          "Gesendet wird beim Hochladen dasselbe wie ohne die Option. Meldet "
+                          "\"30 von 30 Einträgen bestätigt\" oder die abweichenden Einträge "
+                          "(Rückgabewert 5)."),
+           QStringLiteral("velkaro hochladen namen --pruefen")},
+          {QStringLiteral("--trotzdem"),
+           QStringLiteral("Lädt beim Hochladen auch dann hoch, wenn die Prüfung davor etwas "
+                          "findet; die Funde werden trotzdem aufgeführt."),
+           QStringLiteral("velkaro hochladen namen --trotzdem")},
           {QStringLiteral("--format vcard|csv"),
            QStringLiteral("Das Format der DATEI von importieren und exportieren, wenn ihre Endung "
                           "es nicht sagt oder etwas anderes sagt."),
@@ -208,6 +238,15 @@ QList<HelpText::Section> HelpText::sections()
           {QStringLiteral("4"),
            QStringLiteral("Der Adapter hat nach der Anfrage innerhalb von --ruhe Sekunden nichts "
                           "gesendet."),
+           {}},
+          {QStringLiteral("5"),
+           QStringLiteral("Telefon und Tabelle unterscheiden sich (vergleichen, hochladen "
+                          "--pruefen); die Einträge stehen auf der Standardausgabe."),
+           {}},
+          {QStringLiteral("6"),
+           QStringLiteral("Die Prüfung vor dem Hochladen hat etwas gefunden, und es wurde nichts "
+                          "gesendet: ohne --trotzdem, wenn die Standardeingabe kein Terminal ist, "
+                          "oder weil die Frage verneint wurde."),
            {}}}},
         {QStringLiteral("Beispiel"),
          QStringLiteral("Jede Nacht um 3 Uhr die Namensliste sichern und danach als vCard "

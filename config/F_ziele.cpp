@@ -70,6 +70,13 @@ void TFormZiele::storeEntry(const QString &key, const QString &value)
     TableNamenName->readOnly = true;
 }
 
+void TFormZiele::showEvent(QShowEvent *event)
+{
+    ListForm::showEvent(event);
+    // The grid is made on the first showing; its menu compares with the phone.
+    attachCompare();
+}
+
 void TFormZiele::TableNamenNameValidate(const Field &sender, const QString &value)
 {
     NameRule::validate(sender, value);

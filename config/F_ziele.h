@@ -20,6 +20,7 @@ public slots:
 
 protected:
     void storeEntry(const QString &key, const QString &value) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void TableNamenNameValidate(const Field &sender, const QString &value);

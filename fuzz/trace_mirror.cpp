@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,18 +35,27 @@ QApplication &application()
 
 void checkView(const QPlainTextEdit &view, const RxTrace &trace)
 {
+    const QTextDocument &document = *view.document();
     if (!view.isVisible()) {
-        check(view.document()->characterCount() == 1);
+        check(document.characterCount() == 1);
         return;
     }
-    QStringList lines;
-    for (qsizetype i = 0; i < trace.lineCount(); ++i)
-        lines += TraceMirror::displayText(trace.line(i));
-    check(view.document()->blockCount() == trace.lineCount());
-    check(view.toPlainText() == lines.join(u'\n'));
+    // Block by block, as the view holds it: toPlainText() gives a no-break space (byte 0xA0) back
+    // as a plain space, so the whole text would differ where the view is right.
+    check(document.blockCount() == trace.lineCount());
+    QTextBlock block = document.firstBlock();
+    for (qsizetype i = 0; i < trace.lineCount(); ++i, block = block.next())
+        check(block.text() == TraceMirror::displayText(trace.line(i)));
 }
 
 } // namespace
+
+// Fonts are looked up once by the platform and kept until the process ends; that is no leak of
+// the view's or the mirror's.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

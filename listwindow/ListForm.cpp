@@ -1,5 +1,6 @@
 #include "listwindow/ListForm.h"
 
+#include "compare/widgets/CompareGridHook.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
 #include "controls/Gauge95.h"
@@ -7,6 +8,7 @@
 #include "link/ComDrv32.h"
 #include "link/ReceiveStream.h"
 #include "link/UploadPacer.h"
+#include "listwindow/FindBar.h"
 #include "shell/Application.h"
 #include "shell/BackupSetting.h"
 #include "shell/Fonts.h"
@@ -15,6 +17,7 @@
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 #include "storage/TableFolderLock.h"
+#include "uploadcheck/widgets/UploadCheckDialog.h"
 
 #include <QDir>
 #include <QFrame>
@@ -259,6 +262,8 @@ void ListForm::createViews()
         return text;
     });
     mirror->follow(&m_stream->trace());
+    m_findBar = new FindBar(DBGridNamen, this);
+    connect(m_findBar, &FindBar::openChanged, this, [this] { layoutBands(); });
     layoutBands();
 }
 
@@ -338,18 +343,26 @@ void ListForm::ButtonGetNamenClick()
 
 void ListForm::ButtonSetNamenClick()
 {
+    upload();
+}
+
+bool ListForm::upload()
+{
     if (m_tablesBusy) {
         Application::showError(busyMessage());
-        return;
+        return false;
     }
     try {
         // An edit still open in the grid is stored first, or refused before anything is sent.
         DataSourceNamen->checkBrowseMode();
+        // What the phone would not take as the table has it is shown first; the user decides.
+        if (!UploadCheckDialog::confirm(m_design.kind, *TableNamen, this))
+            return false;
         // The phone's list is about to be replaced: what it is replaced with is kept.
         BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
     } catch (const std::exception &error) {
         Application::showError(messageOf(error));
-        return;
+        return false;
     }
     PanelStatus->clear();
     m_stream->setDownloadActive(false);
@@ -376,6 +389,33 @@ void ListForm::ButtonSetNamenClick()
         [this](const QString &text, qsizetype limit) {
             return TableNamen->screenToTableText(text, limit);
         });
+    return true;
+}
+
+bool ListForm::readyForExchange()
+{
+    if (m_tablesBusy) {
+        Application::showError(busyMessage());
+        return false;
+    }
+    // Another exchange's replies must not become rows of the table.
+    m_stream->setDownloadActive(false);
+    return true;
+}
+
+CompareGridHook *ListForm::attachCompare(QMenu *menu)
+{
+    if (m_compare || !DBGridNamen)
+        return m_compare;
+    m_compare = new CompareGridHook(DBGridNamen,
+                                    {m_design.kind, TableNamen, CommPortDriver,
+                                     [this] { return readyForExchange(); },
+                                     [this] {
+                                         return upload();
+                                     }},
+                                    menu);
+    connect(this, &ListForm::uploadDrained, m_compare, &CompareGridHook::uploadDrained);
+    return m_compare;
 }
 
 void ListForm::ButtonDebugClick()
@@ -393,6 +433,8 @@ void ListForm::CommPortDriverReceiveData(const QByteArray &data)
 void ListForm::progressTick()
 {
     m_pacer->tick();
+    if (!m_progressTimer->isActive())
+        emit uploadDrained();
 }
 
 void ListForm::resizeEvent(QResizeEvent *event)
@@ -415,6 +457,11 @@ void ListForm::layoutBands()
     }
     PanelFuss->setGeometry(0, bottom - m_design.footerHeight, width, m_design.footerHeight);
     bottom -= m_design.footerHeight;
+    // The search field takes its height from the grid, so nothing else moves.
+    if (m_findBar && !m_findBar->isHidden()) {
+        m_findBar->setGeometry(0, bottom - FindBar::kHeight, width, FindBar::kHeight);
+        bottom -= FindBar::kHeight;
+    }
     PanelKopf->setGeometry(0, 0, width, m_design.headerHeight);
     if (DBGridNamen)
         DBGridNamen->setGeometry(0, m_design.headerHeight, width,

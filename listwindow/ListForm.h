@@ -12,11 +12,14 @@
 
 #include <memory>
 
+class CompareGridHook;
 class DBGrid;
 class DataSource;
+class FindBar;
 class ListTable;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -77,6 +80,10 @@ public slots:
     void ButtonDebugClick();
     void CommPortDriverReceiveData(const QByteArray &data);
 
+signals:
+    // A progress tick found the upload's output queue empty.
+    void uploadDrained();
+
 protected:
     ListForm(const Design &design, QWidget *parent);
 
@@ -86,6 +93,10 @@ protected:
     // The upload gauge's tick; each window's progress timer handler calls it.
     void progressTick();
     QTimer *progressTimer() const;
+
+    // Comparing with the phone on the grid's menu: into `menu` when the grid has one already.
+    // Once the grid is made; a second call returns the same hook.
+    CompareGridHook *attachCompare(QMenu *menu = nullptr);
 
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -112,9 +123,12 @@ private:
     void reportLater(const QString &message);
     QString busyMessage() const;
     void showPortHeld(int port);
+    bool upload(); // false when it did not start
+    bool readyForExchange();
     static void restoreDefaultCursor();
 
     Design m_design;
+    FindBar *m_findBar = nullptr; // below the grid while open; made with the grid
     std::unique_ptr<ReceiveStream> m_stream;
     QTimer *m_progressTimer = nullptr;
     QString m_portHeldText;      // the status text while the port is held elsewhere
@@ -123,4 +137,5 @@ private:
     // Shared while the window shows its table; a run on the command line holds it exclusively.
     std::unique_ptr<TableFolderLock> m_folderLock;
     bool m_tablesBusy = false;
+    CompareGridHook *m_compare = nullptr;
 };

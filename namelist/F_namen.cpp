@@ -75,4 +75,6 @@ void TFormNamen::showEvent(QShowEvent *event)
     // The home country decides how imported numbers are dialled; read at each import so a
     // changed setting counts without a restart.
     m_contacts = new ContactGridHook(DBGridNamen, TableNamen, &CountrySetting::read);
+    // One menu on the grid: comparing with the phone joins import and export.
+    attachCompare(m_contacts->contextMenu());
 }

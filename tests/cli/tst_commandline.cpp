@@ -63,24 +63,27 @@ void TestCommandLine::parses_data()
     QTest::addColumn<int>("quiet");
     QTest::addColumn<int>("keep");
     QTest::addColumn<bool>("noWait");
+    QTest::addColumn<bool>("force");
     using C = CommandLine::Command;
     using T = CommandLine::Table;
     QTest::newRow("download names, defaults")
         << QStringList{"herunterladen", "namen"} << C::Download << T::Names << 0 << "" << 3 << 0
-        << false;
+        << false << false;
     QTest::newRow("options before the command")
         << QStringList{"--port", "4", "--ruhe", "10", "herunterladen", "konfig"} << C::Download
-        << T::Configuration << 4 << "" << 10 << 0 << false;
+        << T::Configuration << 4 << "" << 10 << 0 << false << false;
     QTest::newRow("upload with device, keep and no wait")
         << QStringList{"hochladen",    "konfig",        "--geraet",
                        "/dev/ttyUSB0", "--behalten=90", "--nicht-warten"}
-        << C::Upload << T::Configuration << 0 << "/dev/ttyUSB0" << 3 << 90 << true;
+        << C::Upload << T::Configuration << 0 << "/dev/ttyUSB0" << 3 << 90 << true << false;
+    QTest::newRow("upload anyway") << QStringList{"hochladen", "namen", "--trotzdem"} << C::Upload
+                                   << T::Names << 0 << "" << 3 << 0 << false << true;
     QTest::newRow("list all") << QStringList{"sicherungen"} << C::ListBackups << T::Both << 0 << ""
-                              << 3 << 0 << false;
+                              << 3 << 0 << false << false;
     QTest::newRow("list one") << QStringList{"sicherungen", "konfig"} << C::ListBackups
-                              << T::Configuration << 0 << "" << 3 << 0 << false;
+                              << T::Configuration << 0 << "" << 3 << 0 << false << false;
     QTest::newRow("help among others") << QStringList{"herunterladen", "--help"} << C::Help
-                                       << T::Both << 0 << "" << 3 << 0 << false;
+                                       << T::Both << 0 << "" << 3 << 0 << false << false;
 }
 
 void TestCommandLine::parses()
@@ -93,6 +96,7 @@ void TestCommandLine::parses()
     QFETCH(int, quiet);
     QFETCH(int, keep);
     QFETCH(bool, noWait);
+    QFETCH(bool, force);
     QString error;
     const std::optional<CommandLine> c = CommandLine::parse(arguments, &error);
     QVERIFY2(c, qPrintable(error));
@@ -103,6 +107,7 @@ void TestCommandLine::parses()
     QCOMPARE(c->quietSeconds, quiet);
     QCOMPARE(c->keep.value_or(0), keep);
     QCOMPARE(c->noWait, noWait);
+    QCOMPARE(c->force, force);
 }
 
 void TestCommandLine::parsesContactCommands_data()
@@ -192,6 +197,9 @@ void TestCommandLine::refuses_data()
     QTest::newRow("restore without file")
         << QStringList{"wiederherstellen"}
         << QStringLiteral("\"wiederherstellen\" braucht genau eine Datei.");
+    QTest::newRow("upload anyway with a value")
+        << QStringList{"hochladen", "namen", "--trotzdem=ja"}
+        << QStringLiteral("Die Option --trotzdem nimmt keinen Wert.");
     QTest::newRow("unknown option")
         << QStringList{"sicherungen", "--alle"} << QStringLiteral("Unbekannte Option \"--alle\".");
     QTest::newRow("import without file")
@@ -228,16 +236,16 @@ void TestCommandLine::refuses_data()
         << QStringLiteral("Die Konfiguration lässt sich nur als CSV exportieren (--format csv).");
     QTest::newRow("dry run of a download")
         << QStringList{"herunterladen", "namen", "--probelauf"}
-        << QStringLiteral("--probelauf gilt nur für \"importieren\".");
+        << QStringLiteral("Die Option --probelauf gilt nur für \"importieren\".");
     QTest::newRow("dry run of an export")
         << QStringList{"exportieren", "a.csv", "--probelauf"}
-        << QStringLiteral("--probelauf gilt nur für \"importieren\".");
+        << QStringLiteral("Die Option --probelauf gilt nur für \"importieren\".");
     QTest::newRow("dry run with a value")
         << QStringList{"importieren", "a.csv", "--probelauf=ja"}
         << QStringLiteral("Die Option --probelauf nimmt keinen Wert.");
     QTest::newRow("format of an upload")
         << QStringList{"hochladen", "namen", "--format", "csv"}
-        << QStringLiteral("--format gilt nur für \"importieren\" und \"exportieren\".");
+        << QStringLiteral("Die Option --format gilt nur für \"importieren\" und \"exportieren\".");
 }
 
 void TestCommandLine::refuses()

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -124,6 +125,10 @@ private slots:
     void progressOnATerminal_data();
     void progressOnATerminal();
     void restoreAndUploadBringTheOldListBack();
+    void checkBeforeUpload_data();
+    void checkBeforeUpload();
+    void checkAsksOnATerminal_data();
+    void checkAsksOnATerminal();
 
 private:
     void startAdapter(const QStringList &extra = {});
@@ -278,6 +283,8 @@ void TestRun::uploadsBothLists()
     QVERIFY2(run.code == 0, run.err.constData());
     QCOMPARE(adapterList(adapterFile), sample);
     QVERIFY2(run.err.endsWith(" hochgeladen.\n"), run.err.constData());
+    // A table the check finds nothing in uploads without a word about it.
+    QCOMPARE(run.err.count('\n'), 1);
 }
 
 void TestRun::silentAdapterExitsFour()
@@ -597,6 +604,169 @@ void TestRun::restoreAndUploadBringTheOldListBack()
     QVERIFY2(run.code == 0, run.err.constData());
     QCOMPARE(adapterList("sim-namen.txt"), original);
     QCOMPARE(listText(adapterList("sim-namen.txt")), listText(original));
+}
+
+void TestRun::checkBeforeUpload_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("table"); // a fixture another program wrote
+    QTest::addColumn<QString>("adapterFile");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QByteArray>("findings"); // the lines about the table
+    QTest::addColumn<QByteArray>("stored");   // the adapter's list afterwards
+
+    const QByteArray names = "  Zeile 1 (Otto, Anna): Name enthält \",\", das Trennzeichen der "
+                             "Adapterzeilen\n"
+                             "  Zeile 2: Name ist leer\n"
+                             "  Zeile 3 (Schulz): Telefon enthält \"-\"; erlaubt sind nur Ziffern "
+                             "und Leerzeichen\n"
+                             "  Zeile 4 (Zeile\xe2\x90\x8dzwei): Name enthält das Steuerzeichen "
+                             "0x0D\n"
+                             "  Zeile 6 (M\xc3\xbcller): steht genauso schon in Zeile 5\n"
+                             "  Zeile 7 (Keller): Telefon enthält \"+\"; erlaubt sind nur Ziffern "
+                             "und Leerzeichen\n";
+    const QByteArray config = "  Zeile 2 (MSNTX\xe2\x94\x80): Schlüssel: Windows-1252 kennt "
+                              "\"\xe2\x94\x80\" nicht; gesendet wird dafür \"?\"\n"
+                              "  Zeile 3: Schlüssel ist leer\n"
+                              "  Zeile 4 (ZIEL;1): Schlüssel enthält \";\", das Trennzeichen der "
+                              "Adapterzeilen\n"
+                              "  Zeile 5 (MSNNBA): Schlüssel steht schon in Zeile 1; das Telefon "
+                              "behält nur einen Wert\n"
+                              "  Zeile 6 (VOLUMA): Wert enthält das Steuerzeichen 0x09\n";
+    const QByteArray untouched = "ANDERS,1\n";
+    // As the adapter splits what it is sent: the line the carriage return in row 4 breaks is
+    // refused, and the rest after it is no command.
+    const QByteArray namesStored = "Otto, Anna,0301234\n,0891234\nSchulz,030-1234\n"
+                                   "M\x81ller,0301234\nM\x81ller,0301234\nKeller,+49 30 1234\n";
+    const QByteArray configStored =
+        "MSNNBA,4711\nMSNTX?,1\n,5\nZIEL;1,0301\nMSNNBA,4712\nVOLUMA,a\tb\n";
+    QTest::newRow("namen, not asked: stops") << "namen"
+                                             << "namen.DBF"
+                                             << "sim-namen.txt" << false << names << untouched;
+    QTest::newRow("namen, --trotzdem") << "namen"
+                                       << "namen.DBF"
+                                       << "sim-namen.txt" << true << names << namesStored;
+    QTest::newRow("konfig, not asked: stops") << "konfig"
+                                              << "Konfig.DBF"
+                                              << "sim-konfig.txt" << false << config << untouched;
+    QTest::newRow("konfig, --trotzdem") << "konfig"
+                                        << "Konfig.DBF"
+                                        << "sim-konfig.txt" << true << config << configStored;
+}
+
+void TestRun::checkBeforeUpload()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, table);
+    QFETCH(QString, adapterFile);
+    QFETCH(bool, force);
+    QFETCH(QByteArray, findings);
+    QFETCH(QByteArray, stored);
+    QVERIFY(writeBytes(path(table), readBytes(QStringLiteral(UPLOADCHECK_DATA_DIR "/") + table)));
+    QVERIFY(writeBytes(path(adapterFile), "ANDERS,1\n"));
+    startAdapter({"--pace", "0"});
+
+    QStringList arguments{"hochladen", list};
+    if (force)
+        arguments << "--trotzdem";
+    const Run run = velkaro(onAdapter(arguments));
+    QCOMPARE(run.code, force ? 0 : 6);
+    const QByteArray summary = "velkaro: \"" + path(table).toUtf8() +
+                               "\": Das Telefon wird nicht alles so übernehmen, wie es in der "
+                               "Tabelle steht (";
+    QVERIFY2(run.err.startsWith(summary), run.err.constData());
+    const qsizetype listed = run.err.indexOf("):\n") + 3;
+    QCOMPARE(run.err.mid(listed, findings.size()), findings);
+    const QByteArray rest = run.err.mid(listed + findings.size());
+    if (force)
+        QVERIFY2(rest.endsWith(" hochgeladen.\n") && rest.count('\n') == 1, rest.constData());
+    else
+        QCOMPARE(rest, QByteArray("velkaro: Es wurde nichts gesendet; mit --trotzdem wird die "
+                                  "Tabelle dennoch hochgeladen.\n"));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(listText(adapterList(adapterFile)), stored);
+    // Only an upload that happens keeps the table in the history.
+    QCOMPARE(QDir(path("Sicherungen")).entryList(QDir::Files).size(), force ? 1 : 0);
+}
+
+void TestRun::checkAsksOnATerminal_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("code");
+    QTest::newRow("j") << QByteArray("j\n") << 0;
+    QTest::newRow("Ja") << QByteArray("Ja\n") << 0;
+    QTest::newRow("Enter alone") << QByteArray("\n") << 6;
+    QTest::newRow("n") << QByteArray("n\n") << 6;
+    QTest::newRow("end of input") << QByteArray("\x04") << 6;
+}
+
+void TestRun::checkAsksOnATerminal()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, code);
+    const QByteArray table = readBytes(QStringLiteral(UPLOADCHECK_DATA_DIR "/namen.DBF"));
+    QVERIFY(writeBytes(path("namen.DBF"), table));
+    QVERIFY(writeBytes(path("sim-namen.txt"), "ANDERS,1\n"));
+    startAdapter({"--pace", "0"});
+
+    // Standard input and error on a terminal of their own, as a user at a shell has them.
+    int master = -1;
+    int slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    QList<QByteArray> argv{VELKARO_PROGRAM};
+    for (const QString &a : onAdapter({"hochladen", "namen"}))
+        argv << a.toLocal8Bit();
+    std::vector<char *> pointers;
+    for (QByteArray &a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        ::dup2(slave, 0);
+        ::dup2(slave, 2);
+        ::close(master);
+        ::close(slave);
+        ::unsetenv("DISPLAY");
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    auto readUntil = [&](const QByteArray &text, int timeoutMs) {
+        QByteArray shown;
+        QElapsedTimer clock;
+        clock.start();
+        while (!shown.contains(text) && clock.elapsed() < timeoutMs) {
+            pollfd pfd{master, POLLIN, 0};
+            if (::poll(&pfd, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            shown.append(buffer, n);
+        }
+        return shown;
+    };
+    const QByteArray question = readUntil("Trotzdem hochladen? [j/N] ", 10000);
+    QVERIFY2(question.endsWith("Trotzdem hochladen? [j/N] "), question.constData());
+    QVERIFY(question.contains("Zeile 1 (Otto, Anna)"));
+    // Nothing has been sent while the question waits.
+    QCOMPARE(adapterList("sim-namen.txt"), (Entries{{"ANDERS", "1"}}));
+    QCOMPARE(::write(master, answer.constData(), size_t(answer.size())), ssize_t(answer.size()));
+    const QByteArray after = readUntil(code == 0 ? "hochgeladen." : "nichts gesendet.", 20000);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    ::close(master);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), code);
+    if (code == 0) {
+        QVERIFY2(after.contains(" hochgeladen."), after.constData());
+        QCOMPARE(adapterList("sim-namen.txt").size(), 6);
+    } else {
+        QVERIFY2(after.contains("velkaro: Es wurde nichts gesendet."), after.constData());
+        QCOMPARE(adapterList("sim-namen.txt"), (Entries{{"ANDERS", "1"}}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRun)

@@ -449,10 +449,11 @@ void TestListForm::progressTimerAndGauge()
 
     // An upload that fits the queue: the handler starts the timer, the first tick shows the
     // gauge, and the drained queue hides it and gives the cursor back.
-    // Ten rows take the line about 0.7 s: longer than the first tick.
+    // Ten rows take the line about 0.7 s: longer than the first tick. Each row differs from the
+    // others, so that the upload goes ahead without asking.
     for (int i = 0; i < 10; ++i)
-        appendRow(kind == u"namen" ? QStringList{"Abcdefgh", "0301234"}
-                                   : QStringList{"", "MSNTXA", "0301234"});
+        appendRow(kind == u"namen" ? QStringList{"Abcdefgh", QStringLiteral("030123%1").arg(i)}
+                                   : QStringList{"", QStringLiteral("MSNTX%1").arg(i), "0301234"});
     form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
     QVERIFY(timer->isActive());
     QVERIFY(gauge->isHidden());

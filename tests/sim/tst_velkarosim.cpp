@@ -215,6 +215,8 @@ private slots:
     void downloadSample();
     void uploadThenDownload_data();
     void uploadThenDownload();
+    void storingFaults_data();
+    void storingFaults();
     void replies_data();
     void replies();
     void garbageLines();
@@ -355,6 +357,65 @@ void TestVelkaroSim::uploadThenDownload()
     QVERIFY(!again.waitReady().isEmpty());
     QVERIFY(again.openPort());
     QCOMPARE(again.exchange(download), expected);
+}
+
+void TestVelkaroSim::storingFaults_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QByteArray>("upload");
+    QTest::addColumn<QByteArray>("download");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray names("AT\rATNC\rATNSAnna,01\rATNSBernd Bauer,02\rATNSCarla,03\r"
+                           "ATNSDora Diehl,04\rATNSEmil,05\r");
+    // Every upload counts from its own start: the second ATNC starts again at one.
+    QTest::newRow("names, every second dropped")
+        << QStringList{"--drop-every", "2"} << names + "ATNC\rATNSFritz,06\rATNSGabi,07\r"
+        << QByteArray("ATNG\r") << QByteArray("ATNSFritz;06\r\nOK\r\n");
+    QTest::newRow("names, every third dropped")
+        << QStringList{"--drop-every", "3"} << names << QByteArray("ATNG\r")
+        << QByteArray("ATNSAnna;01\r\nATNSBernd Bauer;02\r\nATNSDora Diehl;04\r\n"
+                      "ATNSEmil;05\r\nOK\r\n");
+    QTest::newRow("names cut at 5")
+        << QStringList{"--name-length", "5"} << names << QByteArray("ATNG\r")
+        << QByteArray("ATNSAnna;01\r\nATNSBernd;02\r\nATNSCarla;03\r\nATNSDora ;04\r\n"
+                      "ATNSEmil;05\r\nOK\r\n");
+    QTest::newRow("values padded to 4")
+        << QStringList{"--pad-values", "4"} << names << QByteArray("ATNG\r")
+        << QByteArray("ATNSAnna;01  \r\nATNSBernd Bauer;02  \r\nATNSCarla;03  \r\n"
+                      "ATNSDora Diehl;04  \r\nATNSEmil;05  \r\nOK\r\n");
+    const QByteArray settings("AT\rATPSSPRACH,0\rATPSMSNTXA,Buero\rATPSZIEL_1,0301\rATR\r");
+    QTest::newRow("settings, every second dropped")
+        << QStringList{"--drop-every", "2"} << settings << QByteArray("ATPG\r")
+        << QByteArray("ATPSSPRACH;0\r\nATPSZIEL_1;0301\r\nOK\r\n");
+    // Only names are cut: setting keys stay whole.
+    QTest::newRow("settings, keys not cut")
+        << QStringList{"--name-length", "3"} << settings << QByteArray("ATPG\r")
+        << QByteArray("ATPSSPRACH;0\r\nATPSMSNTXA;Buero\r\nATPSZIEL_1;0301\r\nOK\r\n");
+    QTest::newRow("settings padded to 6")
+        << QStringList{"--pad-values", "6"} << settings << QByteArray("ATPG\r")
+        << QByteArray("ATPSSPRACH;0     \r\nATPSMSNTXA;Buero \r\nATPSZIEL_1;0301  \r\n"
+                      "OK\r\n");
+}
+
+void TestVelkaroSim::storingFaults()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QByteArray, upload);
+    QFETCH(QByteArray, download);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir dir;
+    Peer peer(dir.path());
+    peer.start(QStringList{"--pace", "0", "--names", dir.filePath("names.txt"), "--config",
+                           dir.filePath("config.txt")} +
+               faults);
+    QVERIFY(!peer.waitReady().isEmpty());
+    QVERIFY(peer.openPort());
+    // The adapter takes every line as if it had stored it.
+    const QList<QByteArray> answers = lines(peer.exchange(upload));
+    QCOMPARE(answers, QList<QByteArray>(upload.count('\r'), "OK"));
+    QCOMPARE(peer.exchange(download), expected);
 }
 
 void TestVelkaroSim::replies_data()
@@ -635,10 +696,11 @@ void TestVelkaroSim::helpNamesEveryOption()
     QCOMPARE(process.exitCode(), 0);
     const QByteArray help = process.readAllStandardOutput();
     for (const char *option :
-         {"--dir",    "--port",   "--names", "--config",    "--pace",  "--echo",
-          "--quiet",  "--silent", "--eol",   "--garbage",   "--seed",  "--fault-every",
-          "--cut",    "--long",   "--nul",   "--backspace", "--split", "--split-pause",
-          "--hangup", "ATNG",     "ATPG",    "ATNC",        "ATR"})
+         {"--dir",    "--port",       "--names",       "--config",     "--pace",  "--echo",
+          "--quiet",  "--silent",     "--eol",         "--garbage",    "--seed",  "--fault-every",
+          "--cut",    "--long",       "--nul",         "--backspace",  "--split", "--split-pause",
+          "--hangup", "--drop-every", "--name-length", "--pad-values", "ATNG",    "ATPG",
+          "ATNC",     "ATR"})
         QVERIFY2(help.contains(option), option);
 }
 

@@ -57,20 +57,23 @@ void AdapterModel::command(const std::string &line)
         sendListing("ATPS", settings_);
     } else if (word == "ATNC" && line.size() == 4) {
         names_.clear();
+        storedInUpload_ = 0;
         result(true);
     } else if (word == "ATNS") {
         Entry entry;
         const bool ok = splitRecord(std::string_view(line).substr(4), entry);
-        if (ok)
+        if (ok && keepStored(entry, true))
             names_.push_back(std::move(entry));
         result(ok);
     } else if (word == "ATPS") {
         Entry entry;
         const bool ok = splitRecord(std::string_view(line).substr(4), entry);
         settingsUpload_ = true;
-        if (!inSettingsUpload)
+        if (!inSettingsUpload) {
             settings_.clear();
-        if (ok)
+            storedInUpload_ = 0;
+        }
+        if (ok && keepStored(entry, false))
             settings_.push_back(std::move(entry));
         result(ok);
     } else if (word == "ATR" && line.size() == 3) {
@@ -94,6 +97,21 @@ bool AdapterModel::splitRecord(std::string_view body, Entry &entry)
         return false;
     entry.key = body.substr(0, comma);
     entry.value = body.substr(comma + 1);
+    return true;
+}
+
+bool AdapterModel::keepStored(Entry &entry, bool isName)
+{
+    // A phone that runs out of memory, cuts names to its display and pads values to its field
+    // width: the faults an upload cannot see without reading the list back.
+    ++storedInUpload_;
+    if (options_.dropEvery > 0 && storedInUpload_ % options_.dropEvery == 0)
+        return false;
+    if (isName && options_.nameLength >= 0 &&
+        entry.key.size() > static_cast<std::size_t>(options_.nameLength))
+        entry.key.resize(static_cast<std::size_t>(options_.nameLength));
+    if (entry.value.size() < static_cast<std::size_t>(options_.padValues))
+        entry.value.resize(static_cast<std::size_t>(options_.padValues), ' ');
     return true;
 }
 

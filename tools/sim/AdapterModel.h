@@ -35,6 +35,8 @@ private:
     void sendListing(std::string_view prefix, const EntryList &entries);
     void sendRecord(std::string text, int number);
     static bool splitRecord(std::string_view body, Entry &entry);
+    // Applies the storing faults to an uploaded entry; false when it is to be lost.
+    bool keepStored(Entry &entry, bool isName);
 
     const SimOptions &options_;
     EntryList names_;
@@ -46,4 +48,5 @@ private:
     bool lineOverflow_ = false;
     bool echo_ = false;
     bool settingsUpload_ = false;
+    int storedInUpload_ = 0;
 };

@@ -84,6 +84,12 @@ SimOptions SimOptions::parse(const std::vector<std::string> &args)
             o.splitPauseMs = static_cast<int>(number(a, value(), 0, 600'000));
         } else if (a == "--hangup") {
             o.hangupAfter = number(a, value(), 0, 1'000'000'000'000LL);
+        } else if (a == "--drop-every") {
+            o.dropEvery = static_cast<int>(number(a, value(), 1, 1'000'000));
+        } else if (a == "--name-length") {
+            o.nameLength = static_cast<int>(number(a, value(), 0, 100'000));
+        } else if (a == "--pad-values") {
+            o.padValues = static_cast<int>(number(a, value(), 0, 100'000));
         } else {
             throw std::runtime_error("Unbekannte Option \"" + a + "\" (siehe --help)");
         }
@@ -154,6 +160,14 @@ Fehler einspielen (wirken auf Listenzeilen von ATNG und ATPG):
   --hangup N           Nach N gesendeten Bytes das Pseudoterminal schließen
                        (Auflegen); danach ein neues öffnen, den Verweis darauf
                        setzen und wieder "ready <Pfad>" melden (einmalig)
+
+Fehler beim Speichern (wirken auf die ATNS- und ATPS-Zeilen einer Übertragung
+zum Adapter; er antwortet trotzdem OK, und ATNG/ATPG senden danach, was er
+gespeichert hat):
+  --drop-every K       Jeden K-ten Eintrag einer Übertragung nicht speichern
+                       (gezählt ab ATNC bzw. ab der ersten ATPS-Zeile)
+  --name-length L      Gespeicherte Namen (ATNS) nach L Bytes abschneiden
+  --pad-values W       Gespeicherte Werte mit Leerzeichen auf W Bytes auffüllen
 
   --help               Diese Hilfe
 

@@ -30,6 +30,11 @@ struct SimOptions
     int splitPauseMs = 500;
     long long hangupAfter = -1;
 
+    // Faults of a phone that takes an upload but stores it badly, answering OK all the same.
+    int dropEvery = 0;   // every K-th entry of an upload is not stored (0: none)
+    int nameLength = -1; // stored names cut to this many bytes (-1: not cut)
+    int padValues = 0;   // stored values padded with blanks to this many bytes
+
     // Throws std::runtime_error with a German message naming the bad argument.
     static SimOptions parse(const std::vector<std::string> &args);
     static const char *helpText();

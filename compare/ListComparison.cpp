@@ -1,0 +1,129 @@
+#include "ListComparison.h"
+
+#include "storage/ListFields.h"
+#include "storage/ListTable.h"
+
+#include <QHash>
+#include <functional>
+
+namespace {
+
+using Row = ListComparison::Row;
+
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+Row normalised(const Row &row)
+{
+    return {withoutTrailingBlanks(row.key), withoutTrailingBlanks(row.value)};
+}
+
+// Pairs each unpaired table row, in table order, with the first unpaired phone row of the same
+// match key; an empty match key pairs nothing, so rows do not meet over a blank field.
+void pairBy(const QList<Row> &table, const QList<Row> &phone, QList<int> &partner,
+            QList<bool> &phoneTaken, const std::function<QString(const Row &)> &matchKey)
+{
+    QHash<QString, QList<int>> waiting;
+    for (qsizetype i = phone.size() - 1; i >= 0; --i) {
+        if (phoneTaken[i])
+            continue;
+        const QString key = matchKey(phone[i]);
+        if (!key.isEmpty())
+            waiting[key].prepend(int(i));
+    }
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (partner[i] >= 0)
+            continue;
+        const QString key = matchKey(table[i]);
+        if (key.isEmpty())
+            continue;
+        auto found = waiting.find(key);
+        if (found == waiting.end() || found->isEmpty())
+            continue;
+        partner[i] = found->takeFirst();
+        phoneTaken[partner[i]] = true;
+    }
+}
+
+// Name and value joined by a character neither can hold after the conversion.
+QString wholeRow(const Row &row)
+{
+    return row.key + QChar(0) + row.value + QLatin1Char('|');
+}
+
+} // namespace
+
+Row ListComparison::asStored(const Row &row, AdapterProtocol::Kind kind,
+                             const AdapterProtocol::ScreenToTable &screenToTable,
+                             const AdapterProtocol::TableToScreen &tableToScreen)
+{
+    // The record line converts the name of a name list and the value of a setting; the other
+    // field goes out as its own bytes. The reply is converted as a whole.
+    const bool names = kind == AdapterProtocol::Kind::NameList;
+    const QByteArray key =
+        names ? screenToTable(row.key, row.key.size()) : AdapterProtocol::screenBytes(row.key);
+    const QByteArray value = names ? AdapterProtocol::screenBytes(row.value)
+                                   : screenToTable(row.value, row.value.size());
+    return {tableToScreen(key), tableToScreen(value)};
+}
+
+QList<Row> ListComparison::tableRows(const ListTable &table, AdapterProtocol::Kind kind)
+{
+    const int name = table.fieldIndex(ListFields::kName);
+    const int telefon = table.fieldIndex(ListFields::kTelefon);
+    auto toTable = [&table](const QString &text, qsizetype limit) {
+        return table.screenToTableText(text, limit);
+    };
+    auto toScreen = [&table](const QByteArray &text) {
+        return table.tableToScreenText(text);
+    };
+    QList<Row> rows;
+    const int count = table.rowCount();
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        rows.append(
+            asStored({table.value(row, name), table.value(row, telefon)}, kind, toTable, toScreen));
+    return rows;
+}
+
+ListComparison::Result ListComparison::compare(AdapterProtocol::Kind kind,
+                                               const QList<Row> &tableIn, const QList<Row> &phoneIn)
+{
+    QList<Row> table;
+    for (const Row &row : tableIn)
+        table.append(normalised(row));
+    QList<Row> phone;
+    for (const Row &row : phoneIn)
+        phone.append(normalised(row));
+
+    QList<int> partner(table.size(), -1);
+    QList<bool> phoneTaken(phone.size(), false);
+    pairBy(table, phone, partner, phoneTaken, &wholeRow);
+    pairBy(table, phone, partner, phoneTaken, [](const Row &row) { return row.key; });
+    if (kind == AdapterProtocol::Kind::NameList)
+        pairBy(table, phone, partner, phoneTaken, [](const Row &row) { return row.value; });
+
+    Result result;
+    result.kind = kind;
+    result.tableRows = int(table.size());
+    result.phoneRows = int(phone.size());
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (partner[i] < 0)
+            result.onlyTable.append({int(i), table[i]});
+        else if (table[i] == phone[partner[i]])
+            ++result.equal;
+        else
+            result.differing.append({int(i), table[i], phone[partner[i]]});
+    }
+    for (qsizetype i = 0; i < phone.size(); ++i) {
+        if (!phoneTaken[i])
+            result.onlyPhone.append(phone[i]);
+    }
+    return result;
+}
