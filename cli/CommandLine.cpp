@@ -47,6 +47,47 @@ std::optional<CommandLine::Table> tableOperand(const QString &text)
     return std::nullopt;
 }
 
+// The operands of importieren and exportieren: the file, then the list. Only the name list takes
+// an import; the configuration is written to CSV only, so for it the format needs no telling.
+std::optional<QString> contactOperands(CommandLine &c, const QString &commandName,
+                                       const QStringList &operands)
+{
+    const bool import = c.command == CommandLine::Command::Import;
+    if (operands.isEmpty() || operands.size() > 2)
+        return import ? QStringLiteral("\"importieren\" braucht eine Datei und höchstens die "
+                                       "Liste namen.")
+                      : QStringLiteral("\"exportieren\" braucht eine Datei und höchstens eine "
+                                       "Liste: namen oder konfig.");
+    c.contactFile = operands.front();
+    if (c.contactFile.isEmpty())
+        return QStringLiteral("\"%1\" braucht einen Dateinamen.").arg(commandName);
+    c.table = CommandLine::Table::Names;
+    if (operands.size() == 2) {
+        const auto table = tableOperand(operands.back());
+        if (!table)
+            return QStringLiteral("Unbekannte Liste \"%1\" (erlaubt: %2).")
+                .arg(operands.back(),
+                     import ? QStringLiteral("namen") : QStringLiteral("namen, konfig"));
+        c.table = *table;
+    }
+    if (import && c.table == CommandLine::Table::Configuration)
+        return QStringLiteral("Die Konfiguration kann nicht importiert werden, nur die "
+                              "Namensliste (namen).");
+    const bool configuration = c.table == CommandLine::Table::Configuration;
+    if (!c.format)
+        c.format = contactFormatForPath(c.contactFile);
+    if (!c.format && configuration)
+        c.format = ContactFormat::Csv;
+    if (!c.format)
+        return QStringLiteral("Das Format von \"%1\" ist unbekannt: die Datei muss auf .vcf oder "
+                              ".csv enden, sonst --format vcard oder --format csv angeben.")
+            .arg(c.contactFile);
+    if (configuration && *c.format != ContactFormat::Csv)
+        return QStringLiteral("Die Konfiguration lässt sich nur als CSV exportieren "
+                              "(--format csv).");
+    return std::nullopt;
+}
+
 } // namespace
 
 QString CommandLine::tableName(Table table)
@@ -180,6 +221,17 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             if (attached)
                 return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
             c.force = true;
+        } else if (name == QLatin1String("--format")) {
+            const auto text = value();
+            if (!text)
+                return missing();
+            c.format = contactFormatForName(*text);
+            if (!c.format)
+                return invalid(*text, QStringLiteral("vcard, csv"));
+        } else if (name == QLatin1String("--probelauf")) {
+            if (attached)
+                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
+            c.dryRun = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return error(QStringLiteral("Unbekannte Option \"%1\".").arg(a));
         } else if (!command) {
@@ -194,6 +246,10 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
                 command = Command::Restore;
             else if (a == QLatin1String("vergleichen"))
                 command = Command::Compare;
+            else if (a == QLatin1String("importieren"))
+                command = Command::Import;
+            else if (a == QLatin1String("exportieren"))
+                command = Command::Export;
             else
                 return error(QStringLiteral("Unbekannter Befehl \"%1\".").arg(a));
         } else {
@@ -235,11 +291,22 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             return error(QStringLiteral("\"wiederherstellen\" braucht genau eine Datei."));
         c.restoreFile = operands.front();
         break;
+    case Command::Import:
+    case Command::Export:
+        if (const auto text = contactOperands(c, commandName, operands))
+            return error(*text);
+        break;
     case Command::Help:
         break;
     }
     if (c.check && c.command != Command::Upload)
         return error(QStringLiteral("Die Option --pruefen gilt nur für \"hochladen\"."));
+    // A dry run asked of another command would change the tables after all: refused, not ignored.
+    if (c.dryRun && c.command != Command::Import)
+        return error(QStringLiteral("Die Option --probelauf gilt nur für \"importieren\"."));
+    if (c.format && c.command != Command::Import && c.command != Command::Export)
+        return error(QStringLiteral(
+            "Die Option --format gilt nur für \"importieren\" und \"exportieren\"."));
     if (c.port && !c.device.isEmpty())
         return error(QStringLiteral("--port und --geraet schließen einander aus."));
     return c;

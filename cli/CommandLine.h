@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contacts/ContactFormat.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,7 +11,7 @@
 class CommandLine
 {
 public:
-    enum class Command { Help, Download, Upload, ListBackups, Restore, Compare };
+    enum class Command { Help, Download, Upload, ListBackups, Restore, Compare, Import, Export };
     enum class Table { Names, Configuration, Both };
 
     static constexpr int kDefaultQuietSeconds = 3;
@@ -27,6 +29,10 @@ public:
     bool noWait = false;     // --nicht-warten
     bool check = false;      // --pruefen: an upload reads the list back and compares
     bool force = false;      // --trotzdem: upload whatever the check before it finds
+    QString contactFile;     // the address book that importieren reads or exportieren writes
+    // Its format: --format, else the file's extension; always set for importieren/exportieren.
+    std::optional<ContactFormat> format;
+    bool dryRun = false; // --probelauf
 
     // The command line, or nothing and the German reason in *error.
     static std::optional<CommandLine> parse(const QStringList &arguments, QString *error);

@@ -8,11 +8,14 @@
 
 #include "compare/ComparisonReport.h"
 #include "compare/ListComparison.h"
+#include "contacts/ContactExport.h"
+#include "contacts/ContactImport.h"
 #include "link/AdapterProtocol.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
 #include "link/ReceiveStream.h"
 #include "shell/BackupSetting.h"
+#include "shell/CountrySetting.h"
 #include "shell/PortSetting.h"
 #include "shell/ProgramDir.h"
 #include "storage/BackupHistory.h"
@@ -26,10 +29,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -134,7 +139,7 @@ bool CommandRunner::wanted(int argc, char *argv[])
     return !CommandLine::startsWindows(argumentsOf(argc, argv));
 }
 
-int CommandRunner::main(int argc, char *argv[])
+int CommandRunner::main(int argc, char *argv[], DescribeSetting describeSetting)
 {
     const QStringList arguments = argumentsOf(argc, argv);
     QString error;
@@ -148,10 +153,12 @@ int CommandRunner::main(int argc, char *argv[])
         return kDone;
     }
     QCoreApplication app(argc, argv);
-    return CommandRunner(*parsed).run();
+    return CommandRunner(*parsed, std::move(describeSetting)).run();
 }
 
-CommandRunner::CommandRunner(CommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
+CommandRunner::CommandRunner(CommandLine commandLine, DescribeSetting describeSetting)
+    : m_commandLine(std::move(commandLine)), m_describeSetting(std::move(describeSetting))
+{}
 
 int CommandRunner::run()
 {
@@ -164,6 +171,10 @@ int CommandRunner::run()
         return listBackups();
     case CommandLine::Command::Restore:
         return restore();
+    case CommandLine::Command::Import:
+        return importContacts();
+    case CommandLine::Command::Export:
+        return exportContacts();
     case CommandLine::Command::Help:
         writeText(stdout, HelpText::plainText());
         return kDone;
@@ -218,10 +229,10 @@ QString CommandRunner::portName() const
     return QStringLiteral("COM%1 (%2)").arg(port).arg(native(devicePath()));
 }
 
-int CommandRunner::lockFolder(TableFolderLock &lock)
+int CommandRunner::lockFolder(TableFolderLock &lock, TableFolderLock::Mode mode)
 {
     const QString dir = native(lock.directory());
-    switch (lock.lock(TableFolderLock::Mode::Exclusive, false)) {
+    switch (lock.lock(mode, false)) {
     case TableFolderLock::Result::Locked:
         return kDone;
     case TableFolderLock::Result::Failed:
@@ -239,7 +250,7 @@ int CommandRunner::lockFolder(TableFolderLock &lock)
     }
     say(QStringLiteral("Die Tabellen in \"%1\" sind gerade in Benutzung; velkaro wartet.")
             .arg(dir));
-    if (lock.lock(TableFolderLock::Mode::Exclusive, true) == TableFolderLock::Result::Locked)
+    if (lock.lock(mode, true) == TableFolderLock::Result::Locked)
         return kDone;
     fail(QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: %2.")
              .arg(dir, lock.failureText()));
@@ -594,6 +605,151 @@ int CommandRunner::compare()
         return adapterSilent();
     return report(ListComparison::compare(kind, rows, session.entries()),
                   ComparisonReport::Purpose::Compare);
+}
+
+int CommandRunner::importContacts()
+{
+    const bool dryRun = m_commandLine.dryRun;
+    const QString file = native(m_commandLine.contactFile);
+    const QString nothing = QStringLiteral("; es wurde nichts importiert.");
+    TableFolderLock folderLock(directory());
+    // A dry run only reads, so it may run beside an open window.
+    if (const int code = lockFolder(folderLock, dryRun ? TableFolderLock::Mode::Shared
+                                                       : TableFolderLock::Mode::Exclusive))
+        return code;
+
+    ListTable table(CommandLine::tableName(CommandLine::Table::Names));
+    TableSetup::addFields(table, CommandLine::Table::Names);
+    const QString target = tablePath(CommandLine::Table::Names);
+    // A missing table is planned against an empty one in a scratch folder and made only when
+    // rows are stored: an import that stops early must not leave an empty list for an upload.
+    const QFileInfo targetInfo(target);
+    const bool exists = targetInfo.exists() || targetInfo.isSymLink();
+    QTemporaryDir scratch;
+    try {
+        if (exists) {
+            table.setDirectory(directory());
+            if (dryRun)
+                table.openForReading(QStringLiteral("Probelauf"));
+            else
+                table.openOrCreate();
+        } else {
+            if (!scratch.isValid())
+                throw std::runtime_error(
+                    QStringLiteral("Ein temporärer Ordner kann nicht angelegt werden: %1")
+                        .arg(scratch.errorString())
+                        .toStdString());
+            table.setDirectory(scratch.path());
+            table.openOrCreate();
+        }
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + nothing);
+        return kTableFault;
+    }
+
+    ImportPlan plan;
+    try {
+        plan = ContactImport::planFile(m_commandLine.contactFile, *m_commandLine.format, table,
+                                       CountrySetting::read());
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + nothing);
+        return kTableFault;
+    }
+    writeText(stdout, plan.summaryText());
+    // Not one entry: not an address book in this format (a CSV file read as vCard, say).
+    if (plan.entries.isEmpty()) {
+        fail(QStringLiteral("In \"%1\" steht keine Rufnummer im Format %2")
+                 .arg(file, *m_commandLine.format == ContactFormat::VCard ? QStringLiteral("vCard")
+                                                                          : QStringLiteral("CSV")) +
+             nothing);
+        return kTableFault;
+    }
+    if (dryRun) {
+        say(QStringLiteral("Probelauf: es wurde nichts gespeichert."));
+        return kDone;
+    }
+    if (plan.addedCount() == 0) {
+        say(QStringLiteral("Nichts hinzuzufügen; die Namensliste bleibt, wie sie ist."));
+        return kDone;
+    }
+
+    // The history exists so that a change can be undone; an import is one.
+    QString copy;
+    try {
+        copy = BackupHistory(target).save(keep());
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + nothing);
+        return kTableFault;
+    }
+    try {
+        if (!exists) {
+            table.close();
+            table.setDirectory(directory());
+            table.openOrCreate();
+        }
+        ContactImport::apply(plan, table);
+        table.close();
+    } catch (const std::exception &error) {
+        table.close();
+        if (!exists)
+            QFile::remove(target);
+        fail(QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2")
+                 .arg(native(target), messageOf(error)) +
+             nothing);
+        return kTableFault;
+    }
+    QString summary = QStringLiteral("%1 Namen importiert nach \"%2\"")
+                          .arg(plan.addedCount())
+                          .arg(native(target));
+    if (!copy.isEmpty())
+        summary +=
+            QStringLiteral("; die vorige Tabelle ist gesichert als \"%1\"").arg(native(copy));
+    say(summary + QLatin1Char('.'));
+    return kDone;
+}
+
+int CommandRunner::exportContacts()
+{
+    const CommandLine::Table which = m_commandLine.table;
+    const QString file = QFileInfo(m_commandLine.contactFile).absoluteFilePath();
+    TableFolderLock folderLock(directory());
+    // An export only reads: it runs beside an open window, so a nightly script need not wait.
+    if (const int code = lockFolder(folderLock, TableFolderLock::Mode::Shared))
+        return code;
+
+    ListTable table(CommandLine::tableName(which));
+    TableSetup::addFields(table, which);
+    table.setDirectory(directory());
+    // Written over a table, an export would destroy the very list it is meant to keep.
+    for (const CommandLine::Table t :
+         {CommandLine::Table::Names, CommandLine::Table::Configuration}) {
+        const QString tableFile = QFileInfo(tablePath(t)).canonicalFilePath();
+        if (!tableFile.isEmpty() && QFileInfo(file).canonicalFilePath() == tableFile) {
+            fail(QStringLiteral("\"%1\" ist eine Tabelle von Velkaro; es wurde nichts exportiert.")
+                     .arg(native(file)));
+            return kTableFault;
+        }
+    }
+    if (!QFileInfo::exists(table.filePath())) {
+        fail(QStringLiteral("Die Tabelle \"%1\" fehlt; es wurde nichts exportiert.")
+                 .arg(native(table.filePath())));
+        return kTableFault;
+    }
+    int rows = 0;
+    try {
+        table.openForReading(QStringLiteral("Export"));
+        rows = which == CommandLine::Table::Configuration
+                   ? ContactExport::exportConfig(table, file, m_describeSetting)
+                   : ContactExport::exportNames(table, file, *m_commandLine.format);
+        table.close();
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QLatin1Char('.'));
+        return kTableFault;
+    }
+    say(QStringLiteral("%1 %2 aus \"%3\" exportiert nach \"%4\".")
+            .arg(rows)
+            .arg(unitOf(which), native(table.filePath()), native(file)));
+    return kDone;
 }
 
 int CommandRunner::listBackups()

@@ -5,12 +5,14 @@
 
 #include "compare/ComparisonReport.h"
 #include "compare/ListComparison.h"
+#include "storage/TableFolderLock.h"
 
 #include <QString>
 
+#include <functional>
+
 class AdapterPort;
 class DownloadSession;
-class TableFolderLock;
 
 // Runs one command line without windows and gives its exit code. Messages are German, one line
 // each on standard error, naming the port or file and the cause.
@@ -23,17 +25,21 @@ public:
         kPortUnavailable = 2, // also: the folder is in use and --nicht-warten was given
         kTableFault = 3,
         kAdapterSilent = 4,
-        kDiffers = 5, // the phone's list is not the table's
+        kDiffers = 5,      // the phone's list is not the table's
         kCheckStopped = 6, // the check before an upload found something; nothing was sent
     };
+
+    // The description of a configuration key, as the configuration window shows it. The
+    // catalogue belongs to that window's folder, so the program hands it in.
+    using DescribeSetting = std::function<QString(const QString &key)>;
 
     // Whether the arguments ask for a run without windows: anything but Qt's own options.
     static bool wanted(int argc, char *argv[]);
     // The whole run: parses the arguments (without the program name), makes the core
     // application object and runs the command.
-    static int main(int argc, char *argv[]);
+    static int main(int argc, char *argv[], DescribeSetting describeSetting = {});
 
-    explicit CommandRunner(CommandLine commandLine);
+    explicit CommandRunner(CommandLine commandLine, DescribeSetting describeSetting = {});
     int run();
 
 private:
@@ -42,6 +48,8 @@ private:
     int listBackups();
     int restore();
     int compare();
+    int importContacts();
+    int exportContacts();
 
     QString directory() const;
     QString tablePath(CommandLine::Table table) const;
@@ -49,7 +57,8 @@ private:
     QString portName() const;
     QString devicePath() const;
     // 0, or the exit code of a folder that cannot be locked.
-    int lockFolder(TableFolderLock &lock);
+    int lockFolder(TableFolderLock &lock,
+                   TableFolderLock::Mode mode = TableFolderLock::Mode::Exclusive);
     int openPort(AdapterPort &port);
     int saveBackup(const QString &tablePath, QString *copy);
     // Runs a download exchange until the adapter has been silent for --ruhe seconds, showing
@@ -62,5 +71,6 @@ private:
     void say(const QString &message) const;
 
     CommandLine m_commandLine;
+    DescribeSetting m_describeSetting; // for the configuration's export
     mutable ProgressLine m_progress;
 };

@@ -71,6 +71,8 @@ QString HelpText::synopsis()
                           "velkaro vergleichen namen|konfig [OPTIONEN]\n"
                           "velkaro sicherungen [namen|konfig] [OPTIONEN]\n"
                           "velkaro wiederherstellen DATEI [OPTIONEN]\n"
+                          "velkaro importieren DATEI [namen] [OPTIONEN]\n"
+                          "velkaro exportieren DATEI [namen|konfig] [OPTIONEN]\n"
                           "velkaro --hilfe");
 }
 
@@ -84,12 +86,14 @@ QList<HelpText::Section> HelpText::sections()
              "grafische Anzeige, etwa aus einem Skript oder von cron. Die Tabellen namen.DBF "
              "(Namensliste) und Konfig.DBF (Konfiguration) liegen neben dem Programm, ebenso die "
              "Einstellungsdatei Velkaro.INI.\n"
-             "Vor jedem Herunterladen, Hochladen und Wiederherstellen wird die Tabelle in den "
+             "Vor jedem Herunterladen, Hochladen, Wiederherstellen und Importieren wird die "
+             "Tabelle in den "
              "Ordner Sicherungen neben ihr kopiert, als namen-JJJJMMTT-hhmmss.DBF bzw. "
              "Konfig-JJJJMMTT-hhmmss.DBF (Ortszeit; eine zweite Sicherung in derselben Sekunde "
              "erhält -2, -3 ... angehängt). Gleicht die Tabelle Byte für Byte der neuesten "
              "Sicherung, wird keine weitere angelegt. Die neuesten 30 Sicherungen jeder Tabelle "
-             "bleiben. Lässt sich die Sicherung nicht schreiben, wird nichts gesendet."),
+             "bleiben. Lässt sich die Sicherung nicht schreiben, wird nichts gesendet oder "
+             "gespeichert."),
          {}},
         {QStringLiteral("Befehle"),
          {},
@@ -133,7 +137,27 @@ QList<HelpText::Section> HelpText::sections()
                "(namen-... oder Konfig-...). Ein Name ohne Ordner wird im Ordner Sicherungen "
                "gesucht. Die ersetzte Tabelle kommt vorher selbst in die Sicherungen. Danach "
                "bringt \"hochladen\" sie ins Telefon."),
-           QStringLiteral("velkaro wiederherstellen namen-20261216-030000.DBF")}}},
+           QStringLiteral("velkaro wiederherstellen namen-20261216-030000.DBF")},
+          {QStringLiteral("importieren DATEI [namen]"),
+           QStringLiteral(
+               "Liest ein Adressbuch (vCard 2.1, 3.0 oder 4.0, oder CSV) in die Namensliste "
+               "namen.DBF ein; welches Format, sagt die Endung (.vcf, .csv) oder --format. Die "
+               "Rufnummern werden so geschrieben, wie das Telefon sie vom Heimatland aus wählt "
+               "(Schlüssel \"Land\" im Abschnitt [Optionen] von Velkaro.INI, Vorgabe DE), Namen "
+               "auf 20 Zeichen gekürzt; was schon mit Name und Rufnummer in der Liste steht, wird "
+               "übersprungen. Die Zusammenfassung (hinzugefügt, gekürzt, ersetzt, übersprungen) "
+               "steht auf der Standardausgabe. Danach kommt die Tabelle in die Sicherungen, und "
+               "alle neuen Zeilen werden in einem Schritt angehängt: lässt sich eine nicht "
+               "speichern, wird keine gespeichert."),
+           QStringLiteral("velkaro importieren adressbuch.vcf --probelauf")},
+          {QStringLiteral("exportieren DATEI [namen|konfig]"),
+           QStringLiteral(
+               "Schreibt die Namensliste als vCard 3.0 oder CSV in DATEI, die Konfiguration "
+               "nur als CSV (Schlüssel, Wert, Beschreibung); CSV in UTF-8 mit \";\" als "
+               "Trennzeichen. Eine vorhandene DATEI wird erst ersetzt, wenn die neue ganz "
+               "geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. Ein Export "
+               "liest nur und läuft darum auch, während ein Fenster die Tabelle offen hat."),
+           QStringLiteral("velkaro exportieren konfig.csv konfig")}}},
         {QStringLiteral("Optionen"),
          {},
          {{QStringLiteral("--port N"),
@@ -179,6 +203,15 @@ QList<HelpText::Section> HelpText::sections()
            QStringLiteral("Lädt beim Hochladen auch dann hoch, wenn die Prüfung davor etwas "
                           "findet; die Funde werden trotzdem aufgeführt."),
            QStringLiteral("velkaro hochladen namen --trotzdem")},
+          {QStringLiteral("--format vcard|csv"),
+           QStringLiteral("Das Format der DATEI von importieren und exportieren, wenn ihre Endung "
+                          "es nicht sagt oder etwas anderes sagt."),
+           QStringLiteral("velkaro exportieren telefonbuch.txt --format vcard")},
+          {QStringLiteral("--probelauf"),
+           QStringLiteral("Zeigt bei importieren nur die Zusammenfassung und speichert nichts; "
+                          "wie ein Export läuft ein Probelauf auch, während ein Fenster die "
+                          "Tabelle offen hat."),
+           QStringLiteral("velkaro importieren kontakte.csv --probelauf")},
           {QStringLiteral("--hilfe, --help"), QStringLiteral("Zeigt diese Hilfe."),
            QStringLiteral("velkaro --hilfe")}}},
         {QStringLiteral("Fortschritt"),
@@ -198,8 +231,9 @@ QList<HelpText::Section> HelpText::sections()
                           "anderes Velkaro arbeitet mit den Tabellen (mit --nicht-warten)."),
            {}},
           {QStringLiteral("3"),
-           QStringLiteral("Eine Tabelle, Sicherung oder Protokolldatei lässt sich nicht lesen "
-                          "oder schreiben."),
+           QStringLiteral("Eine Tabelle, Sicherung, Protokolldatei oder ein Adressbuch lässt sich "
+                          "nicht lesen oder schreiben, oder im Adressbuch steht keine Rufnummer im "
+                          "gewählten Format."),
            {}},
           {QStringLiteral("4"),
            QStringLiteral("Der Adapter hat nach der Anfrage innerhalb von --ruhe Sekunden nichts "
@@ -215,9 +249,12 @@ QList<HelpText::Section> HelpText::sections()
                           "oder weil die Frage verneint wurde."),
            {}}}},
         {QStringLiteral("Beispiel"),
-         QStringLiteral("Jede Nacht um 3 Uhr die Namensliste sichern (crontab -e):"),
+         QStringLiteral("Jede Nacht um 3 Uhr die Namensliste sichern und danach als vCard "
+                        "für ein anderes Adressbuch ablegen; läuft das Herunterladen noch, wartet "
+                        "der Export darauf (crontab -e):"),
          {},
-         QStringLiteral("0 3 * * * $HOME/Velkaro/velkaro herunterladen namen --nicht-warten")},
+         QStringLiteral("0 3 * * * $HOME/Velkaro/velkaro herunterladen namen --nicht-warten\n"
+                        "5 3 * * * $HOME/Velkaro/velkaro exportieren $HOME/telefonbuch.vcf")},
     };
 }
 

@@ -2,14 +2,12 @@
 
 #include "contacts/widgets/ContactGridHook.h"
 #include "controls/DBGrid.h"
-#include "shell/IniFile.h"
-#include "shell/ProgramDir.h"
+#include "shell/CountrySetting.h"
 #include "storage/Field.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
 #include "storage/NameRule.h"
 
-#include <QFile>
 #include <QTimer>
 
 TFormNamen::Design TFormNamen::design()
@@ -76,13 +74,7 @@ void TFormNamen::showEvent(QShowEvent *event)
         return;
     // The home country decides how imported numbers are dialled; read at each import so a
     // changed setting counts without a restart.
-    m_contacts = new ContactGridHook(DBGridNamen, TableNamen, [] {
-        QFile ini(ProgramDir::filePath(QStringLiteral("Velkaro.INI")));
-        const QByteArray content = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-        const auto country = IniFile::value(content, "Optionen", "Land");
-        return country && !country->trimmed().isEmpty() ? QString::fromLatin1(country->trimmed())
-                                                        : QStringLiteral("DE");
-    });
+    m_contacts = new ContactGridHook(DBGridNamen, TableNamen, &CountrySetting::read);
     // One menu on the grid: comparing with the phone joins import and export.
     attachCompare(m_contacts->contextMenu());
 }

@@ -7,6 +7,7 @@
 
 Q_DECLARE_METATYPE(CommandLine::Command)
 Q_DECLARE_METATYPE(CommandLine::Table)
+Q_DECLARE_METATYPE(ContactFormat)
 
 // The arguments as parsed, and the help as the real program prints it and as the manual page
 // holds it.
@@ -19,6 +20,8 @@ private slots:
     void startsWindows();
     void parses_data();
     void parses();
+    void parsesContactCommands_data();
+    void parsesContactCommands();
     void refuses_data();
     void refuses();
     void helpAndManualPageShareOneText();
@@ -107,6 +110,59 @@ void TestCommandLine::parses()
     QCOMPARE(c->force, force);
 }
 
+void TestCommandLine::parsesContactCommands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Command>("command");
+    QTest::addColumn<CommandLine::Table>("table");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<ContactFormat>("format");
+    QTest::addColumn<bool>("dryRun");
+    using C = CommandLine::Command;
+    using T = CommandLine::Table;
+    using F = ContactFormat;
+    QTest::newRow("import, vCard by extension")
+        << QStringList{"importieren", "adressen.vcf"} << C::Import << T::Names << "adressen.vcf"
+        << F::VCard << false;
+    QTest::newRow("import into namen, extension in capitals, dry run first")
+        << QStringList{"--probelauf", "importieren", "Kontakte.CSV", "namen"} << C::Import
+        << T::Names << "Kontakte.CSV" << F::Csv << true;
+    QTest::newRow("--format over the extension")
+        << QStringList{"importieren", "telefon.csv", "--format", "vcard"} << C::Import << T::Names
+        << "telefon.csv" << F::VCard << false;
+    QTest::newRow("--format=CSV on a file without extension")
+        << QStringList{"exportieren", "/tmp/telefon", "--format=CSV"} << C::Export << T::Names
+        << "/tmp/telefon" << F::Csv << false;
+    QTest::newRow("export, the name list by default")
+        << QStringList{"exportieren", "telefonbuch.vcard"} << C::Export << T::Names
+        << "telefonbuch.vcard" << F::VCard << false;
+    QTest::newRow("export the configuration: CSV without being told")
+        << QStringList{"exportieren", "einstellungen.dat", "konfig"} << C::Export
+        << T::Configuration << "einstellungen.dat" << F::Csv << false;
+    QTest::newRow("a file named like a list")
+        << QStringList{"exportieren", "konfig", "konfig"} << C::Export << T::Configuration
+        << "konfig" << F::Csv << false;
+}
+
+void TestCommandLine::parsesContactCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Command, command);
+    QFETCH(CommandLine::Table, table);
+    QFETCH(QString, file);
+    QFETCH(ContactFormat, format);
+    QFETCH(bool, dryRun);
+    QString error;
+    const std::optional<CommandLine> c = CommandLine::parse(arguments, &error);
+    QVERIFY2(c, qPrintable(error));
+    QCOMPARE(c->command, command);
+    QCOMPARE(c->table, table);
+    QCOMPARE(c->contactFile, file);
+    QVERIFY(c->format);
+    QCOMPARE(*c->format, format);
+    QCOMPARE(c->dryRun, dryRun);
+}
+
 void TestCommandLine::refuses_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -146,6 +202,50 @@ void TestCommandLine::refuses_data()
         << QStringLiteral("Die Option --trotzdem nimmt keinen Wert.");
     QTest::newRow("unknown option")
         << QStringList{"sicherungen", "--alle"} << QStringLiteral("Unbekannte Option \"--alle\".");
+    QTest::newRow("import without file")
+        << QStringList{"importieren", "--probelauf"}
+        << QStringLiteral("\"importieren\" braucht eine Datei und höchstens die Liste namen.");
+    QTest::newRow("export with two lists")
+        << QStringList{"exportieren", "a.csv", "namen", "konfig"}
+        << QStringLiteral("\"exportieren\" braucht eine Datei und höchstens eine Liste: namen "
+                          "oder konfig.");
+    QTest::newRow("empty file name") << QStringList{"exportieren", ""}
+                                     << QStringLiteral("\"exportieren\" braucht einen Dateinamen.");
+    QTest::newRow("import into the configuration")
+        << QStringList{"importieren", "a.csv", "konfig"}
+        << QStringLiteral("Die Konfiguration kann nicht importiert werden, nur die Namensliste "
+                          "(namen).");
+    QTest::newRow("import into an unknown list")
+        << QStringList{"importieren", "a.csv", "adressen"}
+        << QStringLiteral("Unbekannte Liste \"adressen\" (erlaubt: namen).");
+    QTest::newRow("extension that tells no format")
+        << QStringList{"importieren", "adressen.ldif"}
+        << QStringLiteral("Das Format von \"adressen.ldif\" ist unbekannt: die Datei muss auf "
+                          ".vcf oder .csv enden, sonst --format vcard oder --format csv angeben.");
+    QTest::newRow("unknown format")
+        << QStringList{"importieren", "a.vcf", "--format", "ldif"}
+        << QStringLiteral("Ungültiger Wert für --format: \"ldif\" (erlaubt: vcard, csv).");
+    QTest::newRow("format without value") << QStringList{"exportieren", "a.vcf", "--format"}
+                                          << QStringLiteral("Die Option --format braucht einen "
+                                                            "Wert.");
+    QTest::newRow("configuration as vCard by extension")
+        << QStringList{"exportieren", "k.vcf", "konfig"}
+        << QStringLiteral("Die Konfiguration lässt sich nur als CSV exportieren (--format csv).");
+    QTest::newRow("configuration as vCard by --format")
+        << QStringList{"exportieren", "k.csv", "konfig", "--format", "vcard"}
+        << QStringLiteral("Die Konfiguration lässt sich nur als CSV exportieren (--format csv).");
+    QTest::newRow("dry run of a download")
+        << QStringList{"herunterladen", "namen", "--probelauf"}
+        << QStringLiteral("Die Option --probelauf gilt nur für \"importieren\".");
+    QTest::newRow("dry run of an export")
+        << QStringList{"exportieren", "a.csv", "--probelauf"}
+        << QStringLiteral("Die Option --probelauf gilt nur für \"importieren\".");
+    QTest::newRow("dry run with a value")
+        << QStringList{"importieren", "a.csv", "--probelauf=ja"}
+        << QStringLiteral("Die Option --probelauf nimmt keinen Wert.");
+    QTest::newRow("format of an upload")
+        << QStringList{"hochladen", "namen", "--format", "csv"}
+        << QStringLiteral("Die Option --format gilt nur für \"importieren\" und \"exportieren\".");
 }
 
 void TestCommandLine::refuses()
@@ -186,6 +286,8 @@ void TestCommandLine::usageErrorExitsOne_data()
     QTest::newRow("unknown argument") << QStringList{"--unbekannt"};
     QTest::newRow("unknown command") << QStringList{"backup"};
     QTest::newRow("bad value") << QStringList{"herunterladen", "namen", "--ruhe", "x"};
+    QTest::newRow("import of unknown format") << QStringList{"importieren", "adressen.ldif"};
+    QTest::newRow("dry run of a download") << QStringList{"herunterladen", "namen", "--probelauf"};
 }
 
 void TestCommandLine::usageErrorExitsOne()

@@ -1,0 +1,530 @@
+#include "../TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+using testfiles::readBytes;
+using testfiles::writeBytes;
+
+QString contactFile(const QString &name)
+{
+    return QStringLiteral(CONTACTS_DATA_DIR "/") + name;
+}
+
+QProcessEnvironment withoutDisplay()
+{
+    // Nothing that could reach a display: the command line must not need one.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+Run runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay());
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        run.err = "did not end: " + process.readAllStandardError();
+        return run;
+    }
+    run.code = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Output of a Python script under the system interpreter, where Debian's readers live; empty
+// and a warning when it fails.
+QString python(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PYTHON3), arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning("python: %s", process.readAllStandardError().constData());
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The rows of a table file as python3-dbfread reads them, "name|number" each; the code page must
+// be the one Velkaro gives new tables.
+QStringList tableRows(const QString &path)
+{
+    const QString out = python({"-c",
+                                "import dbfread, json, sys\n"
+                                "t = dbfread.DBF(sys.argv[1], load=True)\n"
+                                "assert t.encoding == 'cp850', t.encoding\n"
+                                "print(json.dumps([r['NAME'] + '|' + r['TELEFON'] "
+                                "for r in t.records]))",
+                                path});
+    QStringList rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(out.toUtf8()).array())
+        rows.append(row.toString());
+    return rows;
+}
+
+// An exported file as python3-vobject or Python's csv module reads it, one row a line.
+QStringList exportedRows(const QString &format, const QString &path)
+{
+    return python({QStringLiteral(CONTACTS_SCRIPT_DIR "/read_export.py"), format, path})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What the table fixture holds before an import adds to it.
+const QStringList kFixtureRows{QStringLiteral("Müller|0301234"), QStringLiteral("Schmidt|089 55")};
+
+} // namespace
+
+// The real program's importieren and exportieren on real tables in a temporary folder, each
+// table read back by python3-dbfread and each export by an independent reader.
+class TestContacts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void imports_data();
+    void imports();
+    void dryRunStoresNothing_data();
+    void dryRunStoresNothing();
+    void secondImportAddsNothing();
+    void failedImportLeavesNoTable_data();
+    void failedImportLeavesNoTable();
+    void dialsFromTheHomeCountryOfTheSettings_data();
+    void dialsFromTheHomeCountryOfTheSettings();
+    void exportReadsBackAndImportsAgain_data();
+    void exportReadsBackAndImportsAgain();
+    void configurationExportsWithDescriptions();
+    void exportRefusals_data();
+    void exportRefusals();
+    void failedExportKeepsTheOldFile();
+    void folderLock_data();
+    void folderLock();
+
+private:
+    Run velkaro(const QStringList &arguments) const;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString table() const { return path(QStringLiteral("namen.DBF")); }
+    bool copyFixtureTable() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestContacts::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestContacts::cleanup()
+{
+    m_dir.reset();
+}
+
+// The program on the tables of the test's folder.
+Run TestContacts::velkaro(const QStringList &arguments) const
+{
+    return runProgram(QStringLiteral(VELKARO_PROGRAM),
+                      arguments + QStringList{"--verzeichnis", m_dir->path()});
+}
+
+bool TestContacts::copyFixtureTable() const
+{
+    return writeBytes(table(), readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF")));
+}
+
+void TestContacts::imports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("tableBefore");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("German spreadsheet (\";\", Windows-1252), no table yet")
+        << "spreadsheet_de.csv" << false
+        << "Import aus \"spreadsheet_de.csv\": 5 Rufnummern gelesen, 4 werden hinzugefügt, 1 "
+           "übersprungen."
+        << QStringList{"Jürgen Müller|0301234567", "Jürgen Müller|01717654321",
+                       "Renée Weiß|04055512", "Maximiliane Größenwa|089123456"};
+    QTest::newRow("phone vCard 2.1, quoted-printable UTF-8, onto a table")
+        << "phone_v21_qp_utf8.vcf" << true
+        << "Import aus \"phone_v21_qp_utf8.vcf\": 4 Rufnummern gelesen, 4 werden hinzugefügt, 0 "
+           "übersprungen."
+        << QStringList{"Jürgen Müller|01711234567", "Jürgen Müller|0301234567",
+                       "Hans-Jörg Großkreutz|08947110", "Pforte|7"};
+    QTest::newRow("mail program CSV (\",\", BOM, line breaks), onto a table")
+        << "mail_export.csv" << true
+        << "Import aus \"mail_export.csv\": 3 Rufnummern gelesen, 3 werden hinzugefügt, 0 "
+           "übersprungen."
+        << QStringList{"Anna Müller|0301234567", "Ødegård Søren \"Sonny|004533123456",
+                       "Ødegård Søren \"Sonny|004520123456"};
+}
+
+void TestContacts::imports()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, tableBefore);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, added);
+    if (tableBefore)
+        QVERIFY(copyFixtureTable());
+    const QByteArray before = readBytes(table());
+
+    const Run run = velkaro({"importieren", contactFile(file)});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QVERIFY2(run.out.startsWith(summary.toUtf8() + '\n'), run.out.constData());
+    QCOMPARE(tableRows(table()), (tableBefore ? kFixtureRows : QStringList{}) + added);
+
+    // The table as it was is in the history, so the import can be undone; a table that did not
+    // exist leaves nothing to keep.
+    const QStringList copies = QDir(path("Sicherungen")).entryList(QDir::Files);
+    QString expected =
+        QStringLiteral("%1 Namen importiert nach \"%2\"").arg(added.size()).arg(table());
+    if (tableBefore) {
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readBytes(path("Sicherungen/" + copies.first())), before);
+        expected += QStringLiteral("; die vorige Tabelle ist gesichert als \"%1\"")
+                        .arg(path("Sicherungen/" + copies.first()));
+    } else {
+        QVERIFY(copies.isEmpty());
+    }
+    QCOMPARE(QString::fromUtf8(run.err), expected + ".\n");
+}
+
+void TestContacts::dryRunStoresNothing_data()
+{
+    QTest::addColumn<bool>("tableBefore");
+    QTest::newRow("onto a table") << true;
+    QTest::newRow("no table yet") << false;
+}
+
+void TestContacts::dryRunStoresNothing()
+{
+    QFETCH(bool, tableBefore);
+    if (tableBefore)
+        QVERIFY(copyFixtureTable());
+    const QByteArray before = readBytes(table());
+    const QStringList entries =
+        QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const QString file = contactFile("book_v30_folded.vcf");
+    const Run dry = velkaro({"importieren", file, "--probelauf"});
+    QVERIFY2(dry.code == 0, dry.err.constData());
+    QCOMPARE(dry.err, "Probelauf: es wurde nichts gespeichert.\n");
+    // Byte for byte as it was, and nothing beside it: no table made, no copy, no scratch.
+    QCOMPARE(QFileInfo::exists(table()), tableBefore);
+    QCOMPARE(readBytes(table()), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+
+    // The summary of the dry run is the one the import then shows and keeps to.
+    const Run real = velkaro({"importieren", file});
+    QVERIFY2(real.code == 0, real.err.constData());
+    QCOMPARE(QString::fromUtf8(dry.out), QString::fromUtf8(real.out));
+    QVERIFY(dry.out.contains("4 werden hinzugefügt"));
+    QCOMPARE(tableRows(table()).size(), (tableBefore ? kFixtureRows.size() : 0) + 4);
+}
+
+void TestContacts::secondImportAddsNothing()
+{
+    const QString file = contactFile("spreadsheet_de.csv");
+    QCOMPARE(velkaro({"importieren", file}).code, 0);
+    QCOMPARE(velkaro({"importieren", contactFile("mail_export.csv")}).code, 0);
+    const QByteArray before = readBytes(table());
+    const QStringList copies = QDir(path("Sicherungen")).entryList(QDir::Files);
+
+    const Run run = velkaro({"importieren", file});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QVERIFY2(run.out.contains("0 werden hinzugefügt, 5 übersprungen"), run.out.constData());
+    QCOMPARE(run.out.count("steht schon in der Namensliste"), 4);
+    QCOMPARE(run.err, "Nichts hinzuzufügen; die Namensliste bleibt, wie sie ist.\n");
+    QCOMPARE(readBytes(table()), before);
+    QCOMPARE(QDir(path("Sicherungen")).entryList(QDir::Files), copies);
+}
+
+void TestContacts::failedImportLeavesNoTable_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QString csv = contactFile("spreadsheet_de.csv");
+    QTest::newRow("extension that tells no format")
+        << QStringList{"importieren", contactFile("../storage/namen.DBF")} << 1
+        << QStringLiteral("velkaro: Das Format von \"%1\" ist unbekannt")
+               .arg(contactFile("../storage/namen.DBF"));
+    QTest::newRow("configuration") << QStringList{"importieren", csv, "konfig"} << 1
+                                   << QStringLiteral("velkaro: Die Konfiguration kann nicht "
+                                                     "importiert werden");
+    QTest::newRow("CSV read as vCard")
+        << QStringList{"importieren", csv, "--format", "vcard"} << 3
+        << QStringLiteral("velkaro: In \"%1\" steht keine Rufnummer im Format vCard; es wurde "
+                          "nichts importiert.\n")
+               .arg(csv);
+    QTest::newRow("missing file")
+        << QStringList{"importieren", "/nonexistent/adressen.vcf"} << 3
+        << QStringLiteral("velkaro: Die Datei \"/nonexistent/adressen.vcf\" gibt es nicht");
+}
+
+void TestContacts::failedImportLeavesNoTable()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const Run run = velkaro(arguments);
+    QCOMPARE(run.code, code);
+    QVERIFY2(QString::fromUtf8(run.err).startsWith(message), run.err.constData());
+    // No empty table that an upload would send to the phone, and no history.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TestContacts::dialsFromTheHomeCountryOfTheSettings_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("no settings file: Germany") << QByteArray() << "0301234567";
+    QTest::newRow("Land=AT") << QByteArray("[Optionen]\r\ncom=2\r\nLand = AT\r\n")
+                             << "0049301234567";
+}
+
+void TestContacts::dialsFromTheHomeCountryOfTheSettings()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, number);
+    // The settings file lives beside the program: a link to the program in a folder of its own.
+    QTemporaryDir programDir;
+    const QString program = programDir.filePath("velkaro");
+    if (::link(VELKARO_PROGRAM, QFile::encodeName(program).constData()) != 0)
+        QVERIFY(QFile::copy(QStringLiteral(VELKARO_PROGRAM), program));
+    if (!ini.isEmpty())
+        QVERIFY(writeBytes(programDir.filePath("Velkaro.INI"), ini));
+    QVERIFY(writeBytes(path("berlin.csv"), "Name;Telefon\r\nAnna;+49 30 1234567\r\n"));
+
+    const Run run =
+        runProgram(program, {"importieren", path("berlin.csv"), "--verzeichnis", m_dir->path()});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(tableRows(table()), QStringList{"Anna|" + number});
+}
+
+void TestContacts::exportReadsBackAndImportsAgain_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("vCard by extension") << "telefonbuch.vcf" << QStringList{} << "vcard";
+    QTest::newRow("CSV by extension") << "telefonbuch.CSV" << QStringList{} << "csv";
+    QTest::newRow("vCard by --format over .txt")
+        << "telefonbuch.txt" << QStringList{"--format", "vcard"} << "vcard";
+}
+
+void TestContacts::exportReadsBackAndImportsAgain()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(QString, reader);
+    // Umlauts, a cut name, a replaced character, a type in brackets and an internal number.
+    for (const char *fixture :
+         {"spreadsheet_de.csv", "book_v30_folded.vcf", "phone_v21_qp_utf8.vcf"})
+        QCOMPARE(velkaro({"importieren", contactFile(fixture)}).code, 0);
+    const QStringList rows = tableRows(table());
+    QCOMPARE(rows.size(), 11); // the phone's "Jürgen Müller" at home is in the spreadsheet too
+    // An export from last night is replaced.
+    const QString target = path(file);
+    QVERIFY(writeBytes(target, "alt\n"));
+
+    const Run run = velkaro(QStringList{"exportieren", target} + options);
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("11 Namen aus \"%1\" exportiert nach \"%2\".\n").arg(table(), target));
+    QVERIFY(run.out.isEmpty());
+    QStringList read = exportedRows(reader, target);
+    if (reader == QLatin1String("csv"))
+        QCOMPARE(read.takeFirst(), QStringLiteral("Name|Telefon"));
+    QCOMPARE(read, rows);
+
+    // Read back into an empty folder, the export gives the same rows in the same order.
+    QTemporaryDir other;
+    const Run again =
+        runProgram(QStringLiteral(VELKARO_PROGRAM),
+                   QStringList{"importieren", target, "--verzeichnis", other.path()} + options);
+    QVERIFY2(again.code == 0, again.err.constData());
+    QCOMPARE(tableRows(other.filePath("namen.DBF")), rows);
+}
+
+void TestContacts::configurationExportsWithDescriptions()
+{
+    // The configuration as a download from the simulated adapter stores it.
+    QVERIFY(writeBytes(path("sim-konfig.txt"), "MSNNBA,4711\nSPRACH,0\nZIEL_1,0301234\n"));
+    QProcess adapter;
+    adapter.start(QStringLiteral(VELKARO_SIM),
+                  {"--dir", m_dir->path(), "--port", "2", "--pace", "0", "--config",
+                   path("sim-konfig.txt"), "--names", path("sim-namen.txt")});
+    QVERIFY(adapter.waitForStarted());
+    QTRY_VERIFY(adapter.canReadLine());
+    QVERIFY(adapter.readLine().startsWith("ready "));
+    const Run download =
+        velkaro({"herunterladen", "konfig", "--geraet", path("COM2"), "--ruhe", "1"});
+    adapter.terminate();
+    adapter.waitForFinished(5000);
+    QVERIFY2(download.code == 0, download.err.constData());
+
+    // Without an extension: CSV is the configuration's only format.
+    const Run run = velkaro({"exportieren", path("einstellungen"), "konfig"});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(exportedRows("csv", path("einstellungen")),
+             QStringList({"Schlüssel|Wert|Beschreibung", "MSNNBA|4711|Rufnummer für MSN 1",
+                          "SPRACH|0|Sprache 0=D,1=F,2=I,3=GB", "ZIEL_1|0301234|Zielwahltaste 1"}));
+}
+
+void TestContacts::exportRefusals_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("over the name list itself")
+        << "namen.DBF" << QStringList{"--format", "csv"} << 3
+        << "\"%1\" ist eine Tabelle von Velkaro; es wurde nichts exportiert.";
+    QTest::newRow("configuration that is not there")
+        << "konfig.csv" << QStringList{"konfig"} << 3
+        << "Die Tabelle \"%2/Konfig.DBF\" fehlt; es wurde nichts exportiert.";
+    QTest::newRow("configuration as vCard")
+        << "konfig.vcf" << QStringList{"konfig"} << 1
+        << "Die Konfiguration lässt sich nur als CSV exportieren (--format csv).";
+}
+
+void TestContacts::exportRefusals()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, options);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QVERIFY(copyFixtureTable());
+    const QByteArray tableBefore = readBytes(table());
+    if (target != QLatin1String("namen.DBF"))
+        QVERIFY(writeBytes(path(target), "alt\n"));
+    const QByteArray targetBefore = readBytes(path(target));
+
+    const Run run = velkaro(QStringList{"exportieren", path(target)} + options);
+    QCOMPARE(run.code, code);
+    message.replace(QStringLiteral("%1"), path(target))
+        .replace(QStringLiteral("%2"), m_dir->path());
+    QVERIFY2(QString::fromUtf8(run.err).startsWith("velkaro: " + message + '\n'),
+             run.err.constData());
+    QCOMPARE(readBytes(table()), tableBefore);
+    QCOMPARE(readBytes(path(target)), targetBefore);
+}
+
+void TestContacts::failedExportKeepsTheOldFile()
+{
+    QVERIFY(copyFixtureTable());
+    QVERIFY(QDir(m_dir->path()).mkdir("export"));
+    const QString target = path("export/telefonbuch.csv");
+    QVERIFY(writeBytes(target, "alt\n"));
+    const QStringList arguments{"exportieren", target, "--verzeichnis", m_dir->path()};
+
+    Run run;
+    if (::geteuid() == 0) {
+        // Root writes into any folder whatever its mode: a read-only mount of the folder, in a
+        // mount namespace of the run's own, makes it read-only for root too.
+        run = runProgram(QStringLiteral("unshare"),
+                         QStringList{"-m", "sh", "-c",
+                                     "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind "
+                                     "\"$1\" \"$1\" && shift && exec \"$@\"",
+                                     "sh", path("export"), QStringLiteral(VELKARO_PROGRAM)} +
+                             arguments);
+    } else {
+        QVERIFY(QFile::setPermissions(path("export"), QFile::ReadOwner | QFile::ExeOwner));
+        run = runProgram(QStringLiteral(VELKARO_PROGRAM), arguments);
+        QFile::setPermissions(path("export"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QCOMPARE(run.code, 3);
+    QVERIFY2(run.err.startsWith("velkaro: Die Datei \"" + target.toUtf8() +
+                                "\" kann nicht geschrieben werden"),
+             run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(readBytes(target), QByteArray("alt\n"));
+    QCOMPARE(QDir(path("export")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"telefonbuch.csv"});
+}
+
+void TestContacts::folderLock_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    // A list window holds the folder shared while its table is open; another command holds it
+    // exclusively.
+    const QString csv = contactFile("spreadsheet_de.csv");
+    QTest::newRow("import beside a window") << "LOCK_SH" << QStringList{"importieren", csv} << 2;
+    QTest::newRow("dry run beside a window")
+        << "LOCK_SH" << QStringList{"importieren", csv, "--probelauf"} << 0;
+    QTest::newRow("export beside a window")
+        << "LOCK_SH" << QStringList{"exportieren", "EXPORT"} << 0;
+    QTest::newRow("dry run beside another command")
+        << "LOCK_EX" << QStringList{"importieren", csv, "--probelauf"} << 2;
+    QTest::newRow("export beside another command")
+        << "LOCK_EX" << QStringList{"exportieren", "EXPORT"} << 2;
+}
+
+void TestContacts::folderLock()
+{
+    QFETCH(QString, holder);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QVERIFY(copyFixtureTable());
+    const QByteArray before = readBytes(table());
+    arguments.replaceInStrings(QStringLiteral("EXPORT"), path("telefonbuch.vcf"));
+
+    QProcess lock;
+    lock.start(QStringLiteral(PYTHON3), {"-c",
+                                         "import fcntl, os, sys\n"
+                                         "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+                                         "fcntl.flock(fd, fcntl." +
+                                             holder +
+                                             ")\n"
+                                             "print('held', flush=True)\n"
+                                             "sys.stdin.readline()",
+                                         m_dir->path()});
+    QVERIFY(lock.waitForReadyRead(5000));
+    const Run run = velkaro(arguments + QStringList{"--nicht-warten"});
+    lock.write("\n");
+    QVERIFY(lock.waitForFinished(5000));
+
+    QCOMPARE(run.code, code);
+    if (code == 2) {
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("velkaro: Die Tabellen in \"%1\" sind gerade in Benutzung (ein "
+                                "anderes Velkaro oder ein offenes Fenster).\n")
+                     .arg(m_dir->path()));
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(path("telefonbuch.vcf")));
+    }
+    QCOMPARE(readBytes(table()), before);
+    QVERIFY(!QFileInfo::exists(path("Sicherungen")));
+}
+
+QTEST_GUILESS_MAIN(TestContacts)
+#include "tst_contacts.moc"
