@@ -38,6 +38,61 @@ std::optional<int> number(const QString &text, int min, int max)
     return value;
 }
 
+// Options without a value.
+struct Flag
+{
+    QLatin1StringView name;
+    bool CommandLine::*member;
+};
+constexpr Flag kFlags[] = {{QLatin1StringView("--nicht-warten"), &CommandLine::noWait},
+                           {QLatin1StringView("--pruefen"), &CommandLine::check},
+                           {QLatin1StringView("--trotzdem"), &CommandLine::force},
+                           {QLatin1StringView("--probelauf"), &CommandLine::dryRun}};
+
+// Options whose value is a path; only an empty one is refused here.
+struct PathOption
+{
+    QLatin1StringView name;
+    QString CommandLine::*member;
+    const char *allowed; // UTF-8
+};
+constexpr PathOption kPathOptions[] = {
+    {QLatin1StringView("--geraet"), &CommandLine::device, "ein Gerätepfad wie /dev/ttyUSB0"},
+    {QLatin1StringView("--protokoll"), &CommandLine::protocolFile, "ein Dateiname"},
+    {QLatin1StringView("--verzeichnis"), &CommandLine::directory, "ein Ordner"}};
+
+// Options whose value is a whole number in a range.
+struct NumberOption
+{
+    QLatin1StringView name;
+    int min;
+    int max;
+    const char *unit; // after the range in the message, UTF-8
+    void (*store)(CommandLine &c, int value);
+};
+constexpr NumberOption kNumberOptions[] = {
+    {QLatin1StringView("--port"), 1, 256, "",
+     [](CommandLine &c, int n) {
+         c.port = n;
+     }},
+    {QLatin1StringView("--ruhe"), 1, CommandLine::kMaxQuietSeconds, " Sekunden",
+     [](CommandLine &c, int n) {
+         c.quietSeconds = n;
+     }},
+    {QLatin1StringView("--behalten"), 1, BackupHistory::kMaxKeep, "", [](CommandLine &c, int n) {
+         c.keep = n;
+     }}};
+
+template<typename Option, std::size_t N>
+const Option *findOption(const Option (&options)[N], const QString &name)
+{
+    for (const Option &option : options) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
 std::optional<CommandLine::Table> tableOperand(const QString &text)
 {
     if (text == QLatin1String("namen"))
@@ -164,63 +219,28 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             if (attached)
                 return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
             return CommandLine{};
-        } else if (name == QLatin1String("--port")) {
-            const auto text = value();
-            if (!text)
-                return missing();
-            const auto n = number(*text, 1, 256);
-            if (!n)
-                return invalid(*text, QStringLiteral("1 bis 256"));
-            c.port = *n;
-        } else if (name == QLatin1String("--geraet")) {
+        } else if (const Flag *flag = findOption(kFlags, name)) {
+            if (attached)
+                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
+            c.*flag->member = true;
+        } else if (const PathOption *option = findOption(kPathOptions, name)) {
             const auto text = value();
             if (!text)
                 return missing();
             if (text->isEmpty())
-                return invalid(*text, QStringLiteral("ein Gerätepfad wie /dev/ttyUSB0"));
-            c.device = *text;
-        } else if (name == QLatin1String("--protokoll")) {
+                return invalid(*text, QString::fromUtf8(option->allowed));
+            c.*option->member = *text;
+        } else if (const NumberOption *option = findOption(kNumberOptions, name)) {
             const auto text = value();
             if (!text)
                 return missing();
-            if (text->isEmpty())
-                return invalid(*text, QStringLiteral("ein Dateiname"));
-            c.protocolFile = *text;
-        } else if (name == QLatin1String("--verzeichnis")) {
-            const auto text = value();
-            if (!text)
-                return missing();
-            if (text->isEmpty())
-                return invalid(*text, QStringLiteral("ein Ordner"));
-            c.directory = *text;
-        } else if (name == QLatin1String("--ruhe")) {
-            const auto text = value();
-            if (!text)
-                return missing();
-            const auto n = number(*text, 1, kMaxQuietSeconds);
+            const auto n = number(*text, option->min, option->max);
             if (!n)
-                return invalid(*text, QStringLiteral("1 bis %1 Sekunden").arg(kMaxQuietSeconds));
-            c.quietSeconds = *n;
-        } else if (name == QLatin1String("--behalten")) {
-            const auto text = value();
-            if (!text)
-                return missing();
-            const auto n = number(*text, 1, BackupHistory::kMaxKeep);
-            if (!n)
-                return invalid(*text, QStringLiteral("1 bis %1").arg(BackupHistory::kMaxKeep));
-            c.keep = *n;
-        } else if (name == QLatin1String("--nicht-warten")) {
-            if (attached)
-                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
-            c.noWait = true;
-        } else if (name == QLatin1String("--pruefen")) {
-            if (attached)
-                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
-            c.check = true;
-        } else if (name == QLatin1String("--trotzdem")) {
-            if (attached)
-                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
-            c.force = true;
+                return invalid(*text, QStringLiteral("%1 bis %2%3")
+                                          .arg(option->min)
+                                          .arg(option->max)
+                                          .arg(QString::fromUtf8(option->unit)));
+            option->store(c, *n);
         } else if (name == QLatin1String("--format")) {
             const auto text = value();
             if (!text)
@@ -228,10 +248,6 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             c.format = contactFormatForName(*text);
             if (!c.format)
                 return invalid(*text, QStringLiteral("vcard, csv"));
-        } else if (name == QLatin1String("--probelauf")) {
-            if (attached)
-                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
-            c.dryRun = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return error(QStringLiteral("Unbekannte Option \"%1\".").arg(a));
         } else if (!command) {
