@@ -3,6 +3,7 @@
 #include "AdapterPort.h"
 #include "HelpText.h"
 #include "ProgressLine.h"
+#include "ProtocolFile.h"
 #include "TableSetup.h"
 #include "UploadQuestion.h"
 
@@ -81,50 +82,6 @@ QString unitOf(CommandLine::Table table)
                                                       : QStringLiteral("Namen");
 }
 
-// The trace of what the adapter sent, to a file the user named: opened before anything is sent,
-// so that a file that cannot be written stops the run early.
-class ProtocolFile
-{
-public:
-    bool open(const QString &path)
-    {
-        if (path.isEmpty())
-            return true;
-        m_file.setFileName(path);
-        errno = 0;
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return true;
-        m_error = errno != 0 ? SystemFault::text(errno) : m_file.errorString();
-        return false;
-    }
-    QString error() const { return m_error; }
-    bool write(const RxTrace &trace)
-    {
-        if (!m_file.isOpen())
-            return true;
-        QByteArray bytes;
-        for (qsizetype i = 0; i < trace.lineCount(); ++i) {
-            const QByteArray &line = trace.line(i);
-            // The last line is the one still growing: written only when it holds something.
-            if (i + 1 == trace.lineCount() && line.isEmpty())
-                break;
-            bytes += line + '\n';
-        }
-        errno = 0;
-        if (m_file.write(bytes) == bytes.size() && m_file.flush())
-            return true;
-        m_error = errno != 0 ? SystemFault::text(errno) : m_file.errorString();
-        return false;
-    }
-
-private:
-    QFile m_file;
-    QString m_error;
-};
-
-} // namespace
-
-namespace {
 QStringList argumentsOf(int argc, char *argv[])
 {
     QStringList arguments;
@@ -272,6 +229,23 @@ int CommandRunner::openPort(AdapterPort &port)
     return kPortUnavailable;
 }
 
+int CommandRunner::protocolFault(const ProtocolFile &protocol)
+{
+    fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
+             .arg(native(m_commandLine.protocolFile), protocol.error()));
+    return kTableFault;
+}
+
+int CommandRunner::openProtocol(ProtocolFile &protocol)
+{
+    return protocol.open(m_commandLine.protocolFile) ? kDone : protocolFault(protocol);
+}
+
+int CommandRunner::writeProtocol(ProtocolFile &protocol, const RxTrace &trace)
+{
+    return protocol.write(trace) ? kDone : protocolFault(protocol);
+}
+
 int CommandRunner::saveBackup(const QString &path, QString *copy)
 {
     try {
@@ -291,11 +265,8 @@ int CommandRunner::download()
     if (const int code = lockFolder(folderLock))
         return code;
     ProtocolFile protocol;
-    if (!protocol.open(m_commandLine.protocolFile)) {
-        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(m_commandLine.protocolFile), protocol.error()));
-        return kTableFault;
-    }
+    if (const int code = openProtocol(protocol))
+        return code;
     AdapterPort port;
     if (const int code = openPort(port))
         return code;
@@ -335,11 +306,8 @@ int CommandRunner::download()
                  .arg(native(table.filePath()), trimmedMessage(session.error())));
         return kTableFault;
     }
-    if (!protocolWritten) {
-        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(m_commandLine.protocolFile), protocol.error()));
-        return kTableFault;
-    }
+    if (!protocolWritten)
+        return protocolFault(protocol);
     if (session.receivedBytes() == 0)
         return adapterSilent();
     QString summary = QStringLiteral("%1 %2 heruntergeladen nach \"%3\"")
@@ -360,11 +328,8 @@ int CommandRunner::upload()
     if (const int code = lockFolder(folderLock))
         return code;
     ProtocolFile protocol;
-    if (!protocol.open(m_commandLine.protocolFile)) {
-        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(m_commandLine.protocolFile), protocol.error()));
-        return kTableFault;
-    }
+    if (const int code = openProtocol(protocol))
+        return code;
 
     ListTable table(CommandLine::tableName(which));
     TableSetup::addFields(table, which);
@@ -414,6 +379,60 @@ int CommandRunner::upload()
     QObject::connect(&port, &AdapterPort::received, &port,
                      [&](const QByteArray &data) { stream.receive(data); });
 
+    if (const int code = sendUpload(port, records, which))
+        return code;
+
+    // The read-back starts once the upload has left the queue, so the upload's bytes on the line
+    // are those of a plain upload; the stream above goes on tracing the replies.
+    DownloadSession session(
+        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
+        [&port](QByteArrayView line) { return port.send(line); });
+    if (m_commandLine.check && !runSession(port, session, which))
+        return kPortUnavailable;
+
+    if (const int code = writeProtocol(protocol, stream.trace()))
+        return code;
+    say(QStringLiteral("%1 %2 aus \"%3\" hochgeladen.")
+            .arg(records.size())
+            .arg(unitOf(which), native(table.filePath())));
+    if (!m_commandLine.check)
+        return kDone;
+    if (session.receivedBytes() == 0)
+        return adapterSilent();
+    return report(ListComparison::compare(kind, rows, session.entries()),
+                  ComparisonReport::Purpose::ReadBack);
+}
+
+bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
+                               CommandLine::Table which)
+{
+    session.setQuietMs(m_commandLine.quietSeconds * 1000);
+    QEventLoop loop;
+    QObject::connect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
+    QObject::connect(&session, &DownloadSession::finished, &loop, &QEventLoop::quit);
+    QTimer draw;
+    draw.setInterval(kDrawIntervalMs);
+    QObject::connect(&draw, &QTimer::timeout, &loop, [&] {
+        m_progress.show(ProgressLine::receiveText(
+            session.entryCount(), unitOf(which), session.receivedBytes(),
+            int(session.quietElapsedMs() / 1000), m_commandLine.quietSeconds));
+    });
+    if (!session.start()) {
+        fail(QStringLiteral("%1 hat die Anfrage nicht angenommen.").arg(portName()));
+        return false;
+    }
+    draw.start();
+    loop.exec();
+    draw.stop();
+    QObject::disconnect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
+    m_progress.finish();
+    return true;
+}
+
+int CommandRunner::sendUpload(AdapterPort &port, const QList<QByteArray> &records,
+                              CommandLine::Table which)
+{
+    const AdapterProtocol::Kind kind = kindOf(which);
     const QList<QByteArray> opening = AdapterProtocol::uploadOpeningLines(kind);
     const QList<QByteArray> closing = AdapterProtocol::uploadClosingLines(kind);
     // Where each record line ends in the byte stream, to count the rows already on the line.
@@ -490,55 +509,7 @@ int CommandRunner::upload()
     tick.stop();
     draw(true);
     m_progress.finish();
-
-    // The read-back starts once the upload has left the queue, so the upload's bytes on the line
-    // are those of a plain upload; the stream above goes on tracing the replies.
-    DownloadSession session(
-        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
-        [&port](QByteArrayView line) { return port.send(line); });
-    if (m_commandLine.check && !runSession(port, session, which))
-        return kPortUnavailable;
-
-    if (!protocol.write(stream.trace())) {
-        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(m_commandLine.protocolFile), protocol.error()));
-        return kTableFault;
-    }
-    say(QStringLiteral("%1 %2 aus \"%3\" hochgeladen.")
-            .arg(records.size())
-            .arg(unitOf(which), native(table.filePath())));
-    if (!m_commandLine.check)
-        return kDone;
-    if (session.receivedBytes() == 0)
-        return adapterSilent();
-    return report(ListComparison::compare(kind, rows, session.entries()),
-                  ComparisonReport::Purpose::ReadBack);
-}
-
-bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
-                               CommandLine::Table which)
-{
-    session.setQuietMs(m_commandLine.quietSeconds * 1000);
-    QEventLoop loop;
-    QObject::connect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
-    QObject::connect(&session, &DownloadSession::finished, &loop, &QEventLoop::quit);
-    QTimer draw;
-    draw.setInterval(kDrawIntervalMs);
-    QObject::connect(&draw, &QTimer::timeout, &loop, [&] {
-        m_progress.show(ProgressLine::receiveText(
-            session.entryCount(), unitOf(which), session.receivedBytes(),
-            int(session.quietElapsedMs() / 1000), m_commandLine.quietSeconds));
-    });
-    if (!session.start()) {
-        fail(QStringLiteral("%1 hat die Anfrage nicht angenommen.").arg(portName()));
-        return false;
-    }
-    draw.start();
-    loop.exec();
-    draw.stop();
-    QObject::disconnect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
-    m_progress.finish();
-    return true;
+    return kDone;
 }
 
 int CommandRunner::adapterSilent()
@@ -563,11 +534,8 @@ int CommandRunner::compare()
     if (const int code = lockFolder(folderLock))
         return code;
     ProtocolFile protocol;
-    if (!protocol.open(m_commandLine.protocolFile)) {
-        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(m_commandLine.protocolFile), protocol.error()));
-        return kTableFault;
-    }
+    if (const int code = openProtocol(protocol))
+        return code;
 
     // Only read: the table, its .BAK and the history stay as they are.
     ListTable table(CommandLine::tableName(which));
@@ -596,11 +564,8 @@ int CommandRunner::compare()
         [&port](QByteArrayView line) { return port.send(line); });
     if (!runSession(port, session, which))
         return kPortUnavailable;
-    if (!protocol.write(session.trace())) {
-        fail(QStringLiteral("Die Protokolldatei \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(m_commandLine.protocolFile), protocol.error()));
-        return kTableFault;
-    }
+    if (const int code = writeProtocol(protocol, session.trace()))
+        return code;
     if (session.receivedBytes() == 0)
         return adapterSilent();
     return report(ListComparison::compare(kind, rows, session.entries()),

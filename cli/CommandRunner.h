@@ -13,6 +13,8 @@
 
 class AdapterPort;
 class DownloadSession;
+class ProtocolFile;
+class RxTrace;
 
 // Runs one command line without windows and gives its exit code. Messages are German, one line
 // each on standard error, naming the port or file and the cause.
@@ -61,9 +63,16 @@ private:
                    TableFolderLock::Mode mode = TableFolderLock::Mode::Exclusive);
     int openPort(AdapterPort &port);
     int saveBackup(const QString &tablePath, QString *copy);
+    // 0, or the exit code of a --protokoll file that cannot be opened or written (reported).
+    int openProtocol(ProtocolFile &protocol);
+    int writeProtocol(ProtocolFile &protocol, const RxTrace &trace);
+    int protocolFault(const ProtocolFile &protocol);
     // Runs a download exchange until the adapter has been silent for --ruhe seconds, showing
     // the progress line; false when the port did not take the request (reported).
     bool runSession(AdapterPort &port, DownloadSession &session, CommandLine::Table which);
+    // Sends the opening lines, the records and the closing lines as fast as the line takes
+    // them, showing the progress line, and waits until the queue has drained.
+    int sendUpload(AdapterPort &port, const QList<QByteArray> &records, CommandLine::Table which);
     int adapterSilent();
     // Prints the comparison on standard output; kDone when equal, else kDiffers.
     int report(const ListComparison::Result &result, ComparisonReport::Purpose purpose);
