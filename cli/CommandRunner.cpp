@@ -531,7 +531,8 @@ int CommandRunner::compare()
     const CommandLine::Table which = m_commandLine.table;
     const AdapterProtocol::Kind kind = kindOf(which);
     TableFolderLock folderLock(directory());
-    if (const int code = lockFolder(folderLock))
+    // Only reads: it runs beside an open window, as an export does.
+    if (const int code = lockFolder(folderLock, TableFolderLock::Mode::Shared))
         return code;
     ProtocolFile protocol;
     if (const int code = openProtocol(protocol))

@@ -124,8 +124,9 @@ QList<HelpText::Section> HelpText::sections()
                "(Leerzeichen am Ende zählen nicht). Ausgegeben werden die Einträge nur im "
                "Telefon, nur in der Tabelle und die in beiden, aber verschieden (Name oder "
                "Nummer; in der Konfiguration der Wert zum Schlüssel), mit ihrer Anzahl. Die "
-               "Tabelle bleibt unverändert; es entsteht weder eine .BAK noch eine Sicherung. "
-               "Rückgabewert 0, wenn beide gleich sind, sonst 5."),
+               "Tabelle bleibt unverändert; es entsteht weder eine .BAK noch eine Sicherung, "
+               "und ein Fenster darf die Tabelle dabei offen haben. Rückgabewert 0, wenn beide "
+               "gleich sind, sonst 5."),
            QStringLiteral("velkaro vergleichen namen")},
           {QStringLiteral("sicherungen [namen|konfig]"),
            QStringLiteral("Listet die Sicherungen beider Tabellen oder einer, die älteste zuerst: "

@@ -487,6 +487,11 @@ void TestContacts::folderLock_data()
         << "LOCK_EX" << QStringList{"importieren", csv, "--probelauf"} << 2;
     QTest::newRow("export beside another command")
         << "LOCK_EX" << QStringList{"exportieren", "EXPORT"} << 2;
+    // A comparison only reads as well: past the lock it finds no configuration table (3).
+    QTest::newRow("compare beside a window")
+        << "LOCK_SH" << QStringList{"vergleichen", "konfig"} << 3;
+    QTest::newRow("compare beside another command")
+        << "LOCK_EX" << QStringList{"vergleichen", "konfig"} << 2;
 }
 
 void TestContacts::folderLock()
