@@ -1,3 +1,5 @@
+#include "../ProgramRun.h"
+#include "../SimAdapter.h"
 #include "../TestFiles.h"
 
 #include <QDir>
@@ -14,12 +16,7 @@
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 using testfiles::readBytes;
 using testfiles::writeBytes;
@@ -27,33 +24,6 @@ using testfiles::writeBytes;
 QString contactFile(const QString &name)
 {
     return QStringLiteral(CONTACTS_DATA_DIR "/") + name;
-}
-
-QProcessEnvironment withoutDisplay()
-{
-    // Nothing that could reach a display: the command line must not need one.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    return env;
-}
-
-Run runProgram(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(withoutDisplay());
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        run.err = "did not end: " + process.readAllStandardError();
-        return run;
-    }
-    run.code = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
 }
 
 // Output of a Python script under the system interpreter, where Debian's readers live; empty
@@ -376,17 +346,11 @@ void TestContacts::configurationExportsWithDescriptions()
 {
     // The configuration as a download from the simulated adapter stores it.
     QVERIFY(writeBytes(path("sim-konfig.txt"), "MSNNBA,4711\nSPRACH,0\nZIEL_1,0301234\n"));
-    QProcess adapter;
-    adapter.start(QStringLiteral(VELKARO_SIM),
-                  {"--dir", m_dir->path(), "--port", "2", "--pace", "0", "--config",
-                   path("sim-konfig.txt"), "--names", path("sim-namen.txt")});
-    QVERIFY(adapter.waitForStarted());
-    QTRY_VERIFY(adapter.canReadLine());
-    QVERIFY(adapter.readLine().startsWith("ready "));
+    SimAdapter adapter;
+    QVERIFY(adapter.start(QStringLiteral(VELKARO_SIM), m_dir->path(), {"--pace", "0"}));
     const Run download =
         velkaro({"herunterladen", "konfig", "--geraet", path("COM2"), "--ruhe", "1"});
-    adapter.terminate();
-    adapter.waitForFinished(5000);
+    adapter.stop();
     QVERIFY2(download.code == 0, download.err.constData());
 
     // Without an extension: CSV is the configuration's only format.

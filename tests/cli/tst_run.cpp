@@ -1,3 +1,6 @@
+#include "../ProgramRun.h"
+#include "../SimAdapter.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,71 +19,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-using Entries = QList<QPair<QByteArray, QByteArray>>;
-
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-// The adapter's list file, or a table file, as entries: the two ways of reading them here are
-// independent of the program's own code.
-Entries listFile(const QByteArray &bytes)
-{
-    Entries entries;
-    for (const QByteArray &line : bytes.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const qsizetype comma = line.indexOf(',');
-        entries.append({line.left(comma), line.mid(comma + 1)});
-    }
-    return entries;
-}
-
-// The two 20-byte character fields of each record not marked deleted, trailing blanks dropped.
-Entries tableEntries(const QString &path)
-{
-    const QByteArray bytes = readBytes(path);
-    if (bytes.size() < 32)
-        return {};
-    auto byte = [&](int at) {
-        return quint32(quint8(bytes[at]));
-    };
-    const quint32 count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
-    const int headerLength = int(byte(8) | byte(9) << 8);
-    const int recordLength = int(byte(10) | byte(11) << 8);
-    Entries entries;
-    for (quint32 i = 0; i < count; ++i) {
-        const QByteArray record = bytes.mid(headerLength + qsizetype(i) * recordLength, 41);
-        if (record.startsWith('*'))
-            continue;
-        auto field = [&](int at) {
-            QByteArray value = record.mid(at, 20);
-            while (value.endsWith(' '))
-                value.chop(1);
-            return value;
-        };
-        entries.append({field(1), field(21)});
-    }
-    return entries;
-}
+using Run = ProgramRun;
+using simadapter::tableEntries;
+using testfiles::readBytes;
+using testfiles::writeBytes;
 
 QByteArray listText(const Entries &entries)
 {
@@ -88,15 +32,6 @@ QByteArray listText(const Entries &entries)
     for (const auto &[key, value] : entries)
         text += key + ',' + value + '\n';
     return text;
-}
-
-QProcessEnvironment withoutDisplay()
-{
-    // Nothing that could reach a display: the command line must not need one.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    return env;
 }
 
 } // namespace
@@ -139,7 +74,7 @@ private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_adapter;
+    SimAdapter m_adapter;
 };
 
 void TestRun::init()
@@ -158,35 +93,17 @@ void TestRun::cleanup()
 
 void TestRun::startAdapter(const QStringList &extra)
 {
-    stopAdapter();
-    m_adapter = std::make_unique<QProcess>();
-    m_adapter->start(QStringLiteral(VELKARO_SIM),
-                     QStringList{"--dir", m_dir->path(), "--port", "2", "--names",
-                                 path("sim-namen.txt"), "--config", path("sim-konfig.txt")} +
-                         extra);
-    QVERIFY(m_adapter->waitForStarted());
-    QTRY_VERIFY(m_adapter->canReadLine());
-    QVERIFY(m_adapter->readLine().startsWith("ready "));
+    QVERIFY(m_adapter.start(QStringLiteral(VELKARO_SIM), m_dir->path(), extra));
 }
 
 void TestRun::stopAdapter()
 {
-    if (!m_adapter)
-        return;
-    m_adapter->terminate();
-    m_adapter->waitForFinished(5000);
-    m_adapter.reset();
+    m_adapter.stop();
 }
 
-// Asks the adapter to save its lists and reads one back.
 Entries TestRun::adapterList(const QString &name)
 {
-    const QString file = path(name);
-    QFile::remove(file);
-    ::kill(pid_t(m_adapter->processId()), SIGUSR1);
-    if (!QTest::qWaitFor([&] { return QFile::exists(file); }, 5000))
-        return {};
-    return listFile(readBytes(file));
+    return m_adapter.savedList(name);
 }
 
 QStringList TestRun::onAdapter(const QStringList &arguments) const
@@ -196,20 +113,7 @@ QStringList TestRun::onAdapter(const QStringList &arguments) const
 
 Run TestRun::velkaro(const QStringList &arguments, int timeoutMs)
 {
-    QProcess program;
-    program.setProcessEnvironment(withoutDisplay());
-    program.start(QStringLiteral(VELKARO_PROGRAM), arguments);
-    Run run;
-    if (!program.waitForFinished(timeoutMs) || program.exitStatus() != QProcess::NormalExit) {
-        program.kill();
-        program.waitForFinished();
-        run.err = "did not end: " + program.readAllStandardError();
-        return run;
-    }
-    run.code = program.exitCode();
-    run.out = program.readAllStandardOutput();
-    run.err = program.readAllStandardError();
-    return run;
+    return runProgram(QStringLiteral(VELKARO_PROGRAM), arguments, timeoutMs);
 }
 
 void TestRun::downloadsBothLists_data()

@@ -1,3 +1,5 @@
+#include "../ProgramRun.h"
+#include "../SimAdapter.h"
 #include "../TestFiles.h"
 #include "cli/CommandLine.h"
 
@@ -9,8 +11,6 @@
 #include <QTest>
 
 #include <memory>
-
-using Entries = QList<QPair<QByteArray, QByteArray>>;
 
 namespace {
 
@@ -29,42 +29,7 @@ bool copyFile(const QString &from, const QString &to)
     return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// The table read on its own, not through the program's storage code: the two 20-byte character
-// fields of every record not marked deleted, trailing blanks dropped.
-Entries tableEntries(const QString &path)
-{
-    const QByteArray bytes = readBytes(path);
-    if (bytes.size() < 32)
-        return {};
-    auto byte = [&](int at) {
-        return quint32(quint8(bytes[at]));
-    };
-    const quint32 count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
-    const int headerLength = int(byte(8) | byte(9) << 8);
-    const int recordLength = int(byte(10) | byte(11) << 8);
-    Entries entries;
-    for (quint32 i = 0; i < count; ++i) {
-        const QByteArray record = bytes.mid(headerLength + qsizetype(i) * recordLength, 41);
-        if (record.startsWith('*'))
-            continue;
-        auto field = [&](int at) {
-            QByteArray value = record.mid(at, 20);
-            while (value.endsWith(' '))
-                value.chop(1);
-            return value;
-        };
-        entries.append({field(1), field(21)});
-    }
-    return entries;
-}
-
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    return env;
-}
+using simadapter::tableEntries;
 
 // The rows a report names, as "<group> <row>": "table 7", "differ 3"; rows only on the phone
 // as "phone" and their text. A differing row's phone text is checked by the caller.
@@ -142,29 +107,17 @@ private:
 
     QTemporaryDir m_sample; // the adapter's sample lists and the tables downloaded from them
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_adapter;
+    SimAdapter m_adapter;
 };
 
 void TestCli::startAdapter(const QString &dir, const QStringList &extra)
 {
-    stopAdapter();
-    m_adapter = std::make_unique<QProcess>();
-    m_adapter->start(QStringLiteral(VELKARO_SIM),
-                     QStringList{"--dir", dir, "--port", "2", "--pace", "0", "--names",
-                                 dir + "/sim-namen.txt", "--config", dir + "/sim-konfig.txt"} +
-                         extra);
-    QVERIFY(m_adapter->waitForStarted());
-    QTRY_VERIFY(m_adapter->canReadLine());
-    QVERIFY(m_adapter->readLine().startsWith("ready "));
+    QVERIFY(m_adapter.start(QStringLiteral(VELKARO_SIM), dir, QStringList{"--pace", "0"} + extra));
 }
 
 void TestCli::stopAdapter()
 {
-    if (!m_adapter)
-        return;
-    m_adapter->terminate();
-    m_adapter->waitForFinished(5000);
-    m_adapter.reset();
+    m_adapter.stop();
 }
 
 QStringList TestCli::onAdapter(const QString &dir, const QStringList &arguments) const
@@ -174,20 +127,8 @@ QStringList TestCli::onAdapter(const QString &dir, const QStringList &arguments)
 
 Run TestCli::velkaro(const QStringList &arguments)
 {
-    QProcess program;
-    program.setProcessEnvironment(withoutDisplay());
-    program.start(QStringLiteral(VELKARO_PROGRAM), arguments);
-    Run run;
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit) {
-        program.kill();
-        program.waitForFinished();
-        run.err = QStringLiteral("did not end");
-        return run;
-    }
-    run.code = program.exitCode();
-    run.out = QString::fromUtf8(program.readAllStandardOutput());
-    run.err = QString::fromUtf8(program.readAllStandardError());
-    return run;
+    const ProgramRun run = runProgram(QStringLiteral(VELKARO_PROGRAM), arguments);
+    return {run.code, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 void TestCli::initTestCase()

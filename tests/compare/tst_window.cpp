@@ -1,3 +1,4 @@
+#include "../SimAdapter.h"
 #include "../listwindow/PtyPeer.h"
 
 #include "compare/widgets/ComparisonDialog.h"
@@ -116,7 +117,7 @@ private:
     void choose(const char *action);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_adapter;
+    SimAdapter m_adapter;
     std::unique_ptr<ListForm> m_form;
 };
 
@@ -132,26 +133,15 @@ void TestWindow::cleanup()
     if (m_form)
         m_form->hide();
     m_form.reset();
-    if (m_adapter) {
-        m_adapter->terminate();
-        m_adapter->waitForFinished(5000);
-    }
-    m_adapter.reset();
+    m_adapter.stop();
     ProgramDir::setPath(QString());
     m_dir.reset();
 }
 
 void TestWindow::startAdapter(const QStringList &extra)
 {
-    m_adapter = std::make_unique<QProcess>();
-    m_adapter->start(QStringLiteral(VELKARO_SIM),
-                     QStringList{"--dir", m_dir->path(), "--port", "2", "--pace", "0", "--names",
-                                 m_dir->filePath("sim-namen.txt"), "--config",
-                                 m_dir->filePath("sim-konfig.txt")} +
-                         extra);
-    QVERIFY(m_adapter->waitForStarted());
-    QTRY_VERIFY(m_adapter->canReadLine());
-    QVERIFY(m_adapter->readLine().startsWith("ready "));
+    QVERIFY(m_adapter.start(QStringLiteral(VELKARO_SIM), m_dir->path(),
+                            QStringList{"--pace", "0"} + extra));
 }
 
 ListForm *TestWindow::open(const QString &kind)

@@ -1,3 +1,4 @@
+#include "../SimAdapter.h"
 #include "MessageBoxCatcher.h"
 
 #include "config/F_ziele.h"
@@ -19,8 +20,6 @@
 #include <csignal>
 #include <memory>
 
-using Entries = QList<QPair<QByteArray, QByteArray>>;
-
 // The windows against the simulated phone adapter on a real pseudo-terminal: what the adapter
 // holds after an upload must be what the table holds, byte for byte.
 class TestEndToEnd : public QObject
@@ -41,7 +40,7 @@ private:
     void click(const char *button);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_adapter;
+    SimAdapter m_adapter;
     std::unique_ptr<ListForm> m_form;
 };
 
@@ -57,79 +56,27 @@ void TestEndToEnd::cleanup()
     if (m_form)
         m_form->hide();
     m_form.reset();
-    if (m_adapter) {
-        m_adapter->terminate();
-        m_adapter->waitForFinished(5000);
-    }
-    m_adapter.reset();
+    m_adapter.stop();
     ProgramDir::setPath(QString());
     m_dir.reset();
 }
 
 void TestEndToEnd::startAdapter(const QStringList &extra)
 {
-    m_adapter = std::make_unique<QProcess>();
-    m_adapter->start(QStringLiteral(VELKARO_SIM),
-                     QStringList{"--dir", m_dir->path(), "--port", "2", "--pace", "0", "--names",
-                                 m_dir->filePath("sim-namen.txt"), "--config",
-                                 m_dir->filePath("sim-konfig.txt")} +
-                         extra);
-    QVERIFY(m_adapter->waitForStarted());
-    QTRY_VERIFY(m_adapter->canReadLine());
-    QVERIFY(m_adapter->readLine().startsWith("ready "));
+    QVERIFY(m_adapter.start(QStringLiteral(VELKARO_SIM), m_dir->path(),
+                            QStringList{"--pace", "0"} + extra));
 }
 
-// Asks the adapter to save its lists, then reads them back: one "key,value" line per entry.
+// The adapter's saved list: one "key,value" line per entry.
 Entries TestEndToEnd::adapterFile(const QString &name)
 {
-    const QString path = m_dir->filePath(name);
-    QFile::remove(path);
-    ::kill(pid_t(m_adapter->processId()), SIGUSR1);
-    // The adapter writes a temporary file and renames it into place.
-    if (!QTest::qWaitFor([&] { return QFile::exists(path); }, 5000))
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    Entries entries;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const qsizetype comma = line.indexOf(',');
-        entries.append({line.left(comma), line.mid(comma + 1)});
-    }
-    return entries;
+    return m_adapter.savedList(name);
 }
 
-// The table file read on its own, not through the program's storage code: the two 20-byte
-// character fields of every record not marked deleted, trailing blanks dropped.
+// The table file read on its own, not through the program's storage code.
 Entries TestEndToEnd::tableFile(const QString &name) const
 {
-    QFile file(m_dir->filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    auto word = [&](int at) {
-        return quint8(bytes[at]) | quint8(bytes[at + 1]) << 8;
-    };
-    const quint32 count = quint8(bytes[4]) | quint8(bytes[5]) << 8 | quint8(bytes[6]) << 16 |
-                          quint32(quint8(bytes[7])) << 24;
-    const int headerLength = word(8);
-    const int recordLength = word(10);
-    Entries entries;
-    for (quint32 i = 0; i < count; ++i) {
-        const QByteArray record = bytes.mid(headerLength + qsizetype(i) * recordLength, 41);
-        if (record.startsWith('*'))
-            continue;
-        auto field = [&](int at) {
-            QByteArray value = record.mid(at, 20);
-            while (value.endsWith(' '))
-                value.chop(1);
-            return value;
-        };
-        entries.append({field(1), field(21)});
-    }
-    return entries;
+    return simadapter::tableEntries(m_dir->filePath(name));
 }
 
 void TestEndToEnd::click(const char *button)
