@@ -1,5 +1,5 @@
+#include "ListWindowFixture.h"
 #include "MessageBoxCatcher.h"
-#include "PtyPeer.h"
 
 #include "config/F_ziele.h"
 #include "controls/DBGrid.h"
@@ -68,59 +68,50 @@ private slots:
 
 private:
     ListForm *open(const QString &kind);
-    DBGrid *grid() const { return m_form->findChild<DBGrid *>(QStringLiteral("DBGridNamen")); }
-    FindBar *bar() const { return m_form->findChild<FindBar *>(QStringLiteral("FindBar")); }
-    QLineEdit *field() const { return m_form->findChild<QLineEdit *>(QStringLiteral("FindText")); }
+    DBGrid *grid() const
+    {
+        return m_window.form->findChild<DBGrid *>(QStringLiteral("DBGridNamen"));
+    }
+    FindBar *bar() const { return m_window.form->findChild<FindBar *>(QStringLiteral("FindBar")); }
+    QLineEdit *field() const
+    {
+        return m_window.form->findChild<QLineEdit *>(QStringLiteral("FindText"));
+    }
     void moveTo(int row);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PtyPeer> m_peer;
-    std::unique_ptr<ListForm> m_form;
+    ListWindowFixture m_window;
 };
 
 void TestFindBar::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    ProgramDir::setPath(m_dir->path());
-    m_peer = std::make_unique<PtyPeer>(m_dir->path(), 2);
-    QVERIFY(m_peer->isOpen());
+    QVERIFY(m_window.setUp());
 }
 
 void TestFindBar::cleanup()
 {
-    if (m_form)
-        m_form->hide();
-    m_form.reset();
-    m_peer.reset();
-    ProgramDir::setPath(QString());
-    m_dir.reset();
+    m_window.tearDown();
 }
 
 ListForm *TestFindBar::open(const QString &kind)
 {
     const bool names = kind == QLatin1String("namen");
-    if (names)
-        m_form = std::make_unique<TFormNamen>();
-    else
-        m_form = std::make_unique<TFormZiele>();
-    m_form->show();
-    ListTable *table = m_form->table();
+    m_window.open(kind);
+    ListTable *table = m_window.form->table();
     Field &key = table->field(table->fieldIndex(QStringLiteral("Name")));
     const bool readOnly = std::exchange(key.readOnly, false);
     for (const QStringList &row : names ? kNames : kSettings)
         table->appendValues(row);
     key.readOnly = readOnly;
-    m_form->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_form.get()))
+    m_window.form->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window.form.get()))
         return nullptr;
     grid()->setFocus();
-    return m_form.get();
+    return m_window.form.get();
 }
 
 void TestFindBar::moveTo(int row)
 {
-    m_form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"))->moveTo(row);
+    m_window.form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"))->moveTo(row);
 }
 
 void TestFindBar::find_data()
@@ -191,11 +182,11 @@ void TestFindBar::find()
         const QKeyCombination combination = QKeySequence::fromString(key)[0];
         QTest::keyClick(field(), combination.key(), combination.keyboardModifiers());
     }
-    QCOMPARE(m_form->table()->currentRow(), row);
+    QCOMPARE(m_window.form->table()->currentRow(), row);
     QCOMPARE(grid()->currentIndex().row(), row);
     QCOMPARE(grid()->currentIndex().column(), column);
     QCOMPARE(bar()->hint(), hint);
-    QVERIFY(m_form->isVisible());
+    QVERIFY(m_window.form->isVisible());
     QVERIFY(field()->hasFocus());
 }
 
@@ -212,20 +203,20 @@ void TestFindBar::opensBelowTheGridAndClosesWithEscape()
     QVERIFY(open(kind));
     // Everything but the grid stays where it is; the grid gives the field its height.
     QMap<QString, QRect> before;
-    for (QWidget *w : m_form->findChildren<QWidget *>()) {
+    for (QWidget *w : m_window.form->findChildren<QWidget *>()) {
         if (!w->objectName().isEmpty() && w->isVisible())
             before.insert(w->objectName(), w->geometry());
     }
     QTest::keyClick(grid(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(bar()->isVisible());
-    QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("FindLabel"))->text(),
+    QCOMPARE(m_window.form->findChild<QLabel *>(QStringLiteral("FindLabel"))->text(),
              QStringLiteral("Suchen"));
     const QRect gridBefore = before.value(QStringLiteral("DBGridNamen"));
     QCOMPARE(grid()->geometry(), gridBefore.adjusted(0, 0, 0, -FindBar::kHeight));
     QCOMPARE(bar()->geometry(), QRect(gridBefore.left(), grid()->geometry().bottom() + 1,
                                       gridBefore.width(), FindBar::kHeight));
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        QWidget *w = m_form->findChild<QWidget *>(it.key());
+        QWidget *w = m_window.form->findChild<QWidget *>(it.key());
         if (w != grid() && !grid()->isAncestorOf(w))
             QCOMPARE(w->geometry(), it.value());
     }
@@ -238,17 +229,17 @@ void TestFindBar::opensBelowTheGridAndClosesWithEscape()
     QTest::keyClick(field(), Qt::Key_Escape);
     QVERIFY(bar()->isHidden());
     QVERIFY(grid()->hasFocus());
-    QVERIFY(m_form->isVisible());
+    QVERIFY(m_window.form->isVisible());
     QCOMPARE(grid()->geometry(), gridBefore);
     // Closed, F3 means nothing again.
     moveTo(0);
     QTest::keyClick(grid(), Qt::Key_F3);
-    QCOMPARE(m_form->table()->currentRow(), 0);
+    QCOMPARE(m_window.form->table()->currentRow(), 0);
 
     // A window closed with the field open shows again without it.
     QTest::keyClick(grid(), Qt::Key_F, Qt::ControlModifier);
-    m_form->hide();
-    m_form->show();
+    m_window.form->hide();
+    m_window.form->show();
     QVERIFY(bar()->isHidden());
     QCOMPARE(grid()->geometry(), gridBefore);
 }
@@ -285,16 +276,17 @@ void TestFindBar::windowKeysKeepTheirMeaning()
     QTest::keyClick(field(), combination.key(), combination.keyboardModifiers());
     const bool names = kind == QLatin1String("namen");
     if (key == QLatin1String("Alt+D")) {
-        QTRY_VERIFY(m_form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"))->isVisible());
+        QTRY_VERIFY(
+            m_window.form->findChild<QPlainTextEdit *>(QStringLiteral("MemoRx"))->isVisible());
         // The trace takes its place above the status line; the field stays below the grid.
         QCOMPARE(bar()->geometry().top(), grid()->geometry().bottom() + 1);
     } else if (key == QLatin1String("Alt+T")) {
-        QCOMPARE(m_peer->waitFor(8), QByteArray("AT\rATNG\r"));
+        QCOMPARE(m_window.peer->waitFor(8), QByteArray("AT\rATNG\r"));
     } else if (key == QLatin1String("Alt+P")) {
         const QByteArray opening = names ? "AT\rATNC\rATNS" : "AT\rATPS";
-        QVERIFY(m_peer->waitFor(opening.size()).startsWith(opening));
+        QVERIFY(m_window.peer->waitFor(opening.size()).startsWith(opening));
     } else {
-        QTRY_VERIFY(!m_form->isVisible());
+        QTRY_VERIFY(!m_window.form->isVisible());
     }
 }
 
@@ -303,27 +295,27 @@ void TestFindBar::gridKeysWithTheFieldOpen()
     QVERIFY(open(QStringLiteral("namen")));
     QTest::keyClick(grid(), Qt::Key_F, Qt::ControlModifier);
     typeText(field(), QStringLiteral("otto"));
-    QCOMPARE(m_form->table()->currentRow(), 3);
+    QCOMPARE(m_window.form->table()->currentRow(), 3);
     grid()->setFocus();
     // Escape in the grid still drops a pending edit, and leaves the field open.
     QTest::keyClick(grid(), 'X');
     QVERIFY(grid()->activeEditor());
     QTest::keyClick(grid()->activeEditor(), Qt::Key_Escape);
-    QCOMPARE(m_form->table()->state(), ListTable::State::Browse);
-    QCOMPARE(m_form->table()->value(3, 0), QStringLiteral("Otto"));
+    QCOMPARE(m_window.form->table()->state(), ListTable::State::Browse);
+    QCOMPARE(m_window.form->table()->value(3, 0), QStringLiteral("Otto"));
     QVERIFY(bar()->isVisible());
     // Down moves a row, Insert inserts one before the current row.
     QTest::keyClick(grid(), Qt::Key_Down);
-    QCOMPARE(m_form->table()->currentRow(), 4);
+    QCOMPARE(m_window.form->table()->currentRow(), 4);
     QTest::keyClick(grid(), Qt::Key_Insert);
-    QCOMPARE(m_form->table()->state(), ListTable::State::Insert);
-    QCOMPARE(m_form->table()->rowCount(), kNames.size() + 1);
+    QCOMPARE(m_window.form->table()->state(), ListTable::State::Insert);
+    QCOMPARE(m_window.form->table()->rowCount(), kNames.size() + 1);
     QTest::keyClick(grid(), Qt::Key_Escape);
-    QCOMPARE(m_form->table()->rowCount(), kNames.size());
+    QCOMPARE(m_window.form->table()->rowCount(), kNames.size());
     // F3 from the grid goes on with what the field holds.
     moveTo(0);
     QTest::keyClick(grid(), Qt::Key_F3);
-    QCOMPARE(m_form->table()->currentRow(), 3);
+    QCOMPARE(m_window.form->table()->currentRow(), 3);
     QVERIFY(bar()->isVisible());
 }
 
@@ -337,10 +329,10 @@ void TestFindBar::pendingEditIsStoredBeforeTheMove()
     QTest::keyClicks(grid()->activeEditor(), "entrale");
     QTest::keyClick(grid()->activeEditor(), Qt::Key_F, Qt::ControlModifier);
     typeText(field(), QStringLiteral("otto"));
-    QCOMPARE(m_form->table()->currentRow(), 3);
-    QCOMPARE(m_form->table()->state(), ListTable::State::Browse);
-    m_form->table()->refresh();
-    QCOMPARE(m_form->table()->value(0, 0), QStringLiteral("Zentrale"));
+    QCOMPARE(m_window.form->table()->currentRow(), 3);
+    QCOMPARE(m_window.form->table()->state(), ListTable::State::Browse);
+    m_window.form->table()->refresh();
+    QCOMPARE(m_window.form->table()->value(0, 0), QStringLiteral("Zentrale"));
 }
 
 void TestFindBar::refusedEditStopsTheMove()
@@ -348,17 +340,17 @@ void TestFindBar::refusedEditStopsTheMove()
     QVERIFY(open(QStringLiteral("namen")));
     moveTo(0);
     // The first row's name emptied: the row cannot be stored.
-    auto *source = m_form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"));
+    auto *source = m_window.form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"));
     source->edit();
     source->setFieldValue(0, QString());
     MessageBoxCatcher boxes;
     QTest::keyClick(grid(), Qt::Key_F, Qt::ControlModifier);
     typeText(field(), QStringLiteral("9"));
     QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("Feld 'Name' muß einen Wert haben.")});
-    QCOMPARE(m_form->table()->currentRow(), 0);
-    QCOMPARE(m_form->table()->state(), ListTable::State::Edit);
+    QCOMPARE(m_window.form->table()->currentRow(), 0);
+    QCOMPARE(m_window.form->table()->state(), ListTable::State::Edit);
     // As after a refused move of the navigator, the grid has the focus on the field to fix.
-    QWidget *focus = m_form->focusWidget();
+    QWidget *focus = m_window.form->focusWidget();
     QVERIFY(focus == grid() || grid()->isAncestorOf(focus));
 }
 

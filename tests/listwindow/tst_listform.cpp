@@ -1,6 +1,6 @@
 #include "../shell/KeyScript.h"
+#include "ListWindowFixture.h"
 #include "MessageBoxCatcher.h"
-#include "PtyPeer.h"
 
 #include "config/F_ziele.h"
 #include "controls/DBGrid.h"
@@ -82,28 +82,17 @@ private:
     void appendRow(const QStringList &values);
     void receive(const QList<QByteArray> &blocks);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PtyPeer> m_peer;
-    std::unique_ptr<ListForm> m_form;
+    ListWindowFixture m_window;
 };
 
 void TestListForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    ProgramDir::setPath(m_dir->path());
-    m_peer = std::make_unique<PtyPeer>(m_dir->path(), 2);
-    QVERIFY(m_peer->isOpen());
+    QVERIFY(m_window.setUp());
 }
 
 void TestListForm::cleanup()
 {
-    if (m_form)
-        m_form->hide();
-    m_form.reset();
-    m_peer.reset();
-    ProgramDir::setPath(QString());
-    m_dir.reset();
+    m_window.tearDown();
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -111,21 +100,19 @@ template<class Form>
 Form *TestListForm::open()
 {
     auto *form = new Form;
-    m_form.reset(form);
+    m_window.form.reset(form);
     form->show();
     return form;
 }
 
 ListForm *TestListForm::openKind(const QString &kind)
 {
-    if (kind == QLatin1String("namen"))
-        return open<TFormNamen>();
-    return open<TFormZiele>();
+    return m_window.open(kind);
 }
 
 Rows TestListForm::rows() const
 {
-    ListTable *table = m_form->table();
+    ListTable *table = m_window.form->table();
     const int key = table->fieldIndex(QStringLiteral("Name"));
     const int value = table->fieldIndex(QStringLiteral("Telefon"));
     Rows result;
@@ -137,7 +124,7 @@ Rows TestListForm::rows() const
 // A row as the user's earlier download left it; the configuration's key is read-only otherwise.
 void TestListForm::appendRow(const QStringList &values)
 {
-    ListTable *table = m_form->table();
+    ListTable *table = m_window.form->table();
     Field &key = table->field(table->fieldIndex(QStringLiteral("Name")));
     const bool readOnly = std::exchange(key.readOnly, false);
     table->appendValues(values);
@@ -148,7 +135,7 @@ void TestListForm::appendRow(const QStringList &values)
 void TestListForm::receive(const QList<QByteArray> &blocks)
 {
     for (const QByteArray &block : blocks) {
-        m_peer->send(block);
+        m_window.peer->send(block);
         QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
     }
 }
@@ -308,10 +295,10 @@ void TestListForm::downloadSendsItsRequest()
     appendRow(kind == QLatin1String("namen") ? QStringList{"Alt", "1"}
                                              : QStringList{"", "Alt", "1"});
     form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
-    QCOMPARE(m_peer->waitFor(request.size()), request);
+    QCOMPARE(m_window.peer->waitFor(request.size()), request);
     // The old rows are gone at once and kept only in the backup.
     QCOMPARE(rows(), Rows{});
-    QVERIFY(QFile::exists(m_dir->filePath(kind + QStringLiteral(".BAK"))));
+    QVERIFY(QFile::exists(m_window.dir->filePath(kind + QStringLiteral(".BAK"))));
 }
 
 void TestListForm::refusedEntryNeitherReentersNorClosesThePort()
@@ -321,7 +308,7 @@ void TestListForm::refusedEntryNeitherReentersNorClosesThePort()
     bool portOpenMeanwhile = false;
     Rows rowsMeanwhile{"not looked at"};
     MessageBoxCatcher boxes([&] {
-        m_peer->send("ATNSB;2\r");
+        m_window.peer->send("ATNSB;2\r");
         QTest::qWait(6 * TCommPortDriver::kPollIntervalMs);
         portOpenMeanwhile = port->Connected();
         rowsMeanwhile = rows();
@@ -384,9 +371,9 @@ void TestListForm::upload()
     for (const QStringList &row : tableRows)
         appendRow(row);
     form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
-    QCOMPARE(m_peer->waitFor(sent.size()), sent);
+    QCOMPARE(m_window.peer->waitFor(sent.size()), sent);
     QTest::qWait(100);
-    QCOMPARE(m_peer->drain(), sent);
+    QCOMPARE(m_window.peer->drain(), sent);
     QVERIFY(!form->DownloadActive());
     QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -418,7 +405,7 @@ void TestListForm::uploadLargerThanTheQueueDrainsUnderTheGauge()
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QVERIFY2(gauge->minValue() < 100, qPrintable(QString::number(gauge->minValue())));
     step = 100;
-    QCOMPARE(m_peer->waitFor(expected.size()), expected);
+    QCOMPARE(m_window.peer->waitFor(expected.size()), expected);
     QTRY_VERIFY_WITH_TIMEOUT(sawGauge, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!gauge->isVisible() && !QGuiApplication::overrideCursor(), 20000);
     QCOMPARE(gauge->currValue(), TCommPortDriver::kQueueSize);
@@ -498,7 +485,7 @@ void TestListForm::closingWhileTheQueueDrains()
 void TestListForm::portHeldElsewhere()
 {
     TCommPortDriver holder;
-    holder.setDeviceDirectory(m_dir->path());
+    holder.setDeviceDirectory(m_window.dir->path());
     QVERIFY(holder.OpenPort(2));
     auto *form = open<TFormNamen>();
     QCOMPARE(form->statusText(), QStringLiteral("COM2 ist belegt"));
@@ -506,7 +493,7 @@ void TestListForm::portHeldElsewhere()
     form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
     QVERIFY(form->DownloadActive());
     QTest::qWait(100);
-    QCOMPARE(m_peer->drain(), QByteArray());
+    QCOMPARE(m_window.peer->drain(), QByteArray());
 
     // Free again: the next showing opens it and the text goes.
     holder.ClosePort();
@@ -514,7 +501,7 @@ void TestListForm::portHeldElsewhere()
     form->show();
     QCOMPARE(form->statusText(), QString());
     form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
-    QCOMPARE(m_peer->waitFor(9), QByteArray("AT\rATNG\r"));
+    QCOMPARE(m_window.peer->waitFor(9), QByteArray("AT\rATNG\r"));
 }
 
 void TestListForm::stateSurvivesClosingAndShowing()
@@ -637,7 +624,7 @@ void TestListForm::currentRowStaysInViewWhenTheGridShrinks()
 void TestListForm::damagedTableIsReportedAndReplacedByADownload()
 {
     const QByteArray damaged("not a table at all");
-    QFile file(m_dir->filePath(QStringLiteral("namen.DBF")));
+    QFile file(m_window.dir->filePath(QStringLiteral("namen.DBF")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(damaged);
     file.close();
@@ -660,7 +647,7 @@ void TestListForm::damagedTableIsReportedAndReplacedByADownload()
 void TestListForm::downloadThatCannotRecreateItsTableSendsNothing()
 {
     // The old table cannot be kept: a directory stands where its backup goes.
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("namen.BAK")));
+    QVERIFY(QDir(m_window.dir->path()).mkdir(QStringLiteral("namen.BAK")));
     auto *form = open<TFormNamen>();
     form->table()->appendValues({"Alt", "1"});
     MessageBoxCatcher boxes;
@@ -669,7 +656,7 @@ void TestListForm::downloadThatCannotRecreateItsTableSendsNothing()
     QVERIFY(!form->DownloadActive());
     receive({"ATNSA;1\rATNSB;2\r"});
     QCOMPARE(boxes.texts().size(), 1);
-    QCOMPARE(m_peer->drain(), QByteArray());
+    QCOMPARE(m_window.peer->drain(), QByteArray());
 }
 
 void TestListForm::transferKeepsTheTableInTheHistory_data()
@@ -700,14 +687,14 @@ void TestListForm::transferKeepsTheTableInTheHistory()
     file.close();
 
     form->findChild<QPushButton *>(button)->click();
-    const QDir history(m_dir->filePath(QStringLiteral("Sicherungen")));
+    const QDir history(m_window.dir->filePath(QStringLiteral("Sicherungen")));
     const QStringList copies = history.entryList(QDir::Files);
     QCOMPARE(copies.size(), 1);
     QVERIFY2(copies.first().startsWith(kind + QLatin1Char('-')), qPrintable(copies.first()));
     QFile copy(history.filePath(copies.first()));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), before);
-    QVERIFY(!m_peer->waitFor(2).isEmpty());
+    QVERIFY(!m_window.peer->waitFor(2).isEmpty());
     QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -722,7 +709,7 @@ void TestListForm::historyThatCannotBeWrittenStopsTheTransfer()
 {
     QFETCH(QString, button);
     // A file stands where the folder of the history goes.
-    QFile blocker(m_dir->filePath(QStringLiteral("Sicherungen")));
+    QFile blocker(m_window.dir->filePath(QStringLiteral("Sicherungen")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto *form = open<TFormNamen>();
@@ -730,11 +717,11 @@ void TestListForm::historyThatCannotBeWrittenStopsTheTransfer()
     MessageBoxCatcher boxes;
     form->findChild<QPushButton *>(button)->click();
     QCOMPARE(boxes.texts().size(), 1);
-    QVERIFY2(boxes.texts().first().contains(m_dir->filePath(QStringLiteral("Sicherungen"))),
+    QVERIFY2(boxes.texts().first().contains(m_window.dir->filePath(QStringLiteral("Sicherungen"))),
              qPrintable(boxes.texts().first()));
     QVERIFY(!form->DownloadActive());
     QTest::qWait(200);
-    QCOMPARE(m_peer->drain(), QByteArray());
+    QCOMPARE(m_window.peer->drain(), QByteArray());
     QCOMPARE(rows(), Rows{"Alt|1"});
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -747,22 +734,22 @@ void TestListForm::tablesHeldByTheCommandLineAreOnlyShown()
         form->hide();
     }
     // A run on the command line holds the folder, as velkaro herunterladen does.
-    TableFolderLock commandLine(m_dir->path());
+    TableFolderLock commandLine(m_window.dir->path());
     QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
              TableFolderLock::Result::Locked);
     MessageBoxCatcher boxes;
-    m_form->show();
+    m_window.form->show();
     QTRY_COMPARE(boxes.texts().size(), 1);
     QVERIFY2(boxes.texts().first().startsWith(
                  QStringLiteral("Velkaro arbeitet gerade auf der Befehlszeile mit den Tabellen "
                                 "in \"%1\"")
-                     .arg(m_dir->path())),
+                     .arg(m_window.dir->path())),
              qPrintable(boxes.texts().first()));
     QCOMPARE(rows(), Rows{"Alt|1"});
-    QVERIFY(m_form->statusText().contains(QStringLiteral("Nur zum Lesen")));
+    QVERIFY(m_window.form->statusText().contains(QStringLiteral("Nur zum Lesen")));
     QString refused;
     try {
-        m_form->table()->edit();
+        m_window.form->table()->edit();
     } catch (const std::exception &error) {
         refused = QString::fromUtf8(error.what());
     }
@@ -772,25 +759,25 @@ void TestListForm::tablesHeldByTheCommandLineAreOnlyShown()
              qPrintable(refused));
 
     for (const char *button : {"ButtonGetNamen", "ButtonSetNamen"})
-        m_form->findChild<QPushButton *>(QLatin1String(button))->click();
+        m_window.form->findChild<QPushButton *>(QLatin1String(button))->click();
     QCOMPARE(boxes.texts().size(), 3);
     QTest::qWait(200);
-    QCOMPARE(m_peer->drain(), QByteArray());
+    QCOMPARE(m_window.peer->drain(), QByteArray());
     QCOMPARE(rows(), Rows{"Alt|1"});
 
     // Once the command line is done, the next showing works as before.
     commandLine.unlock();
-    m_form->hide();
-    m_form->show();
+    m_window.form->hide();
+    m_window.form->show();
     QTest::qWait(50);
     QCOMPARE(boxes.texts().size(), 3);
-    m_form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
-    QCOMPARE(m_peer->waitFor(8), QByteArray("AT\rATNG\r"));
+    m_window.form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QCOMPARE(m_window.peer->waitFor(8), QByteArray("AT\rATNG\r"));
 }
 
 void TestListForm::shownWindowKeepsTheCommandLineOff()
 {
-    TableFolderLock commandLine(m_dir->path());
+    TableFolderLock commandLine(m_window.dir->path());
     auto *form = open<TFormZiele>();
     QCOMPARE(commandLine.lock(TableFolderLock::Mode::Exclusive, false),
              TableFolderLock::Result::Busy);
@@ -804,7 +791,7 @@ void TestListForm::downloadStopsAtTheFirstRowTheDiskRefuses()
     auto *form = open<TFormNamen>();
     MessageBoxCatcher boxes;
     form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
-    QCOMPARE(m_peer->waitFor(9), QByteArray("AT\rATNG\r"));
+    QCOMPARE(m_window.peer->waitFor(9), QByteArray("AT\rATNG\r"));
 
     // A disk that holds three more rows: a file size limit where the fourth row would end.
     const QString path = form->table()->filePath();
@@ -832,7 +819,7 @@ void TestListForm::downloadStopsAtTheFirstRowTheDiskRefuses()
     QVERIFY(!form->DownloadActive());
     QCOMPARE(form->EntryCount(), 3);
     QCOMPARE(form->statusText(), QStringLiteral(" 3 Namen gelesen."));
-    QCOMPARE(m_peer->drain(), QByteArray("AT\rATNG\r"));
+    QCOMPARE(m_window.peer->drain(), QByteArray("AT\rATNG\r"));
 
     // The rows stored before the failure are in the file, read afresh, and nothing after them:
     // the fourth row, cut short at the limit, is cut off and the end mark is back in its place.

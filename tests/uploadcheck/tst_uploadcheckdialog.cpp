@@ -1,4 +1,4 @@
-#include "../listwindow/PtyPeer.h"
+#include "../listwindow/ListWindowFixture.h"
 #include "../shell/ModalDriver.h"
 
 #include "config/F_ziele.h"
@@ -36,39 +36,24 @@ private slots:
 private:
     ListForm *open(const QString &kind);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PtyPeer> m_peer;
-    std::unique_ptr<ListForm> m_form;
+    ListWindowFixture m_window;
 };
 
 void TestUploadCheckDialog::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    ProgramDir::setPath(m_dir->path());
-    m_peer = std::make_unique<PtyPeer>(m_dir->path(), 2);
-    QVERIFY(m_peer->isOpen());
+    QVERIFY(m_window.setUp());
 }
 
 void TestUploadCheckDialog::cleanup()
 {
-    if (m_form)
-        m_form->hide();
-    m_form.reset();
-    m_peer.reset();
-    ProgramDir::setPath(QString());
-    m_dir.reset();
+    m_window.tearDown();
 }
 
 ListForm *TestUploadCheckDialog::open(const QString &kind)
 {
-    if (kind == QLatin1String("namen"))
-        m_form = std::make_unique<TFormNamen>();
-    else
-        m_form = std::make_unique<TFormZiele>();
-    m_form->show();
-    m_form->activateWindow();
-    return QTest::qWaitForWindowActive(m_form.get()) ? m_form.get() : nullptr;
+    m_window.open(kind);
+    m_window.form->activateWindow();
+    return QTest::qWaitForWindowActive(m_window.form.get()) ? m_window.form.get() : nullptr;
 }
 
 void TestUploadCheckDialog::answer_data()
@@ -120,8 +105,9 @@ void TestUploadCheckDialog::answer()
     QFETCH(QString, keys);
     QFETCH(QString, summary);
     QFETCH(QByteArray, sent);
-    QVERIFY(QFile::copy(QStringLiteral(UPLOADCHECK_DATA_DIR "/") + table, m_dir->filePath(table)));
-    QFile::setPermissions(m_dir->filePath(table), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::copy(QStringLiteral(UPLOADCHECK_DATA_DIR "/") + table,
+                        m_window.dir->filePath(table)));
+    QFile::setPermissions(m_window.dir->filePath(table), QFile::ReadOwner | QFile::WriteOwner);
     ListForm *form = open(table == QLatin1String("namen.DBF") ? "namen" : "Konfig");
     QVERIFY(form);
 
@@ -155,14 +141,14 @@ void TestUploadCheckDialog::answer()
     QCOMPARE(focusAtStart, QStringLiteral("ButtonAbbrechen"));
 
     if (upload) {
-        QCOMPARE(m_peer->waitFor(sent.size()), sent);
+        QCOMPARE(m_window.peer->waitFor(sent.size()), sent);
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::overrideCursor(), nullptr, 10000);
     }
     QTest::qWait(200);
-    QCOMPARE(m_peer->drain(), sent);
+    QCOMPARE(m_window.peer->drain(), sent);
     // A cancelled upload leaves nothing behind: no copy in the history, the normal cursor.
     const QStringList copies =
-        QDir(m_dir->filePath(QStringLiteral("Sicherungen"))).entryList(QDir::Files);
+        QDir(m_window.dir->filePath(QStringLiteral("Sicherungen"))).entryList(QDir::Files);
     QCOMPARE(copies.size(), upload ? 1 : 0);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY(form->isVisible());
@@ -196,10 +182,10 @@ void TestUploadCheckDialog::cleanTableUploadsWithoutAsking()
     ModalDriver driver([](QWidget *) {});
     driver.arm();
     QTest::keyClick(form, Qt::Key_P, Qt::AltModifier);
-    QCOMPARE(m_peer->waitFor(sent.size()), sent);
+    QCOMPARE(m_window.peer->waitFor(sent.size()), sent);
     QTest::qWait(100);
     QVERIFY(!driver.acted());
-    QCOMPARE(m_peer->drain(), sent);
+    QCOMPARE(m_window.peer->drain(), sent);
     QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
