@@ -1,5 +1,4 @@
-#include "../SimAdapter.h"
-#include "../listwindow/PtyPeer.h"
+#include "../listwindow/ListWindowFixture.h"
 
 #include "compare/widgets/ComparisonDialog.h"
 #include "config/F_ziele.h"
@@ -116,54 +115,39 @@ private:
     QMenu *openMenu();
     void choose(const char *action);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    SimAdapter m_adapter;
-    std::unique_ptr<ListForm> m_form;
+    ListWindowFixture m_window;
 };
 
 void TestWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    ProgramDir::setPath(m_dir->path());
+    QVERIFY(m_window.setUp(ListWindowFixture::Line::Simulated));
 }
 
 void TestWindow::cleanup()
 {
-    if (m_form)
-        m_form->hide();
-    m_form.reset();
-    m_adapter.stop();
-    ProgramDir::setPath(QString());
-    m_dir.reset();
+    m_window.tearDown();
 }
 
 void TestWindow::startAdapter(const QStringList &extra)
 {
-    QVERIFY(m_adapter.start(QStringLiteral(VELKARO_SIM), m_dir->path(),
-                            QStringList{"--pace", "0"} + extra));
+    QVERIFY(m_window.startAdapter(QStringLiteral(VELKARO_SIM), extra));
 }
 
 ListForm *TestWindow::open(const QString &kind)
 {
-    if (kind == QLatin1String("namen"))
-        m_form = std::make_unique<TFormNamen>();
-    else
-        m_form = std::make_unique<TFormZiele>();
-    m_form->show();
-    return m_form.get();
+    return m_window.open(kind);
 }
 
 // The phone's faults touch only what it stores: a download brings its sample whole.
 void TestWindow::download(int rows)
 {
-    m_form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->table()->rowCount(), rows, 10000);
+    m_window.form->findChild<QPushButton *>(QStringLiteral("ButtonGetNamen"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.form->table()->rowCount(), rows, 10000);
 }
 
 QMenu *TestWindow::openMenu()
 {
-    auto *grid = m_form->findChild<DBGrid *>(QStringLiteral("DBGridNamen"));
+    auto *grid = m_window.form->findChild<DBGrid *>(QStringLiteral("DBGridNamen"));
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             grid->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(grid->viewport(), &event);
@@ -239,7 +223,7 @@ void TestWindow::readBackReportsTheFault()
     startAdapter(faults);
     open(kind);
     download(rows);
-    ListTable *table = m_form->table();
+    ListTable *table = m_window.form->table();
     const int key = table->fieldIndex(QStringLiteral("Name"));
     const int value = table->fieldIndex(QStringLiteral("Telefon"));
     QStringList onlyTable;
@@ -277,12 +261,12 @@ void TestWindow::readBackReportsTheFault()
 
 void TestWindow::readBackWaitsForThePlainUpload()
 {
-    PtyPeer peer(m_dir->path(), 2);
+    PtyPeer peer(m_window.dir->path(), 2);
     QVERIFY(peer.isOpen());
     open(QStringLiteral("namen"));
     for (const auto &[name, number] :
          QList<QPair<QString, QString>>{{"Anna", "01"}, {"Jürgen", "02"}, {"Carla", "03"}})
-        m_form->table()->appendValues({name, number});
+        m_window.form->table()->appendValues({name, number});
     const QByteArray upload("AT\rATNC\rATNSAnna,01\rATNSJ\x81rgen,02\rATNSCarla,03\r");
     const QByteArray request("AT\rATNG\r");
 
@@ -293,7 +277,7 @@ void TestWindow::readBackWaitsForThePlainUpload()
     QByteArray got = peer.waitFor(upload.size() + request.size(), 10000);
     QCOMPARE(got, upload + request);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QVERIFY(!m_form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"))->isVisible());
+    QVERIFY(!m_window.form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"))->isVisible());
 
     peer.send("OK\r\nATNSAnna;01\r\nATNSJ\x81rgen;09\r\nATNSCarla;03\r\nOK\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(!catcher.lines.isEmpty(), 10000);
@@ -311,17 +295,17 @@ void TestWindow::compareLeavesTheTableAlone()
     open(QStringLiteral("konfig"));
     download(36);
     // The user changes one value; the download is still active, as a download never ends.
-    auto *source = m_form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"));
-    ListTable *table = m_form->table();
+    auto *source = m_window.form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"));
+    ListTable *table = m_window.form->table();
     const int value = table->fieldIndex(QStringLiteral("Telefon"));
     const QString key = table->value(20, table->fieldIndex(QStringLiteral("Name")));
     const QString old = table->value(20, value);
     source->moveTo(20);
     source->setFieldValue(value, QStringLiteral("3"));
     source->post();
-    QVERIFY(m_form->DownloadActive());
+    QVERIFY(m_window.form->DownloadActive());
 
-    QDir dir(m_dir->path());
+    QDir dir(m_window.dir->path());
     const auto snapshot = [&] {
         QStringList files;
         for (const QString &name :
@@ -345,7 +329,7 @@ void TestWindow::compareLeavesTheTableAlone()
                           QStringLiteral("  21 | %1 | %2")
                               .arg(quoted(key, QStringLiteral("3")), quoted(key, old))}));
     // The replies did not go into the table, and no file changed or appeared.
-    QVERIFY(!m_form->DownloadActive());
+    QVERIFY(!m_window.form->DownloadActive());
     QCOMPARE(table->rowCount(), 36);
     QCOMPARE(snapshot(), before);
 }
@@ -354,7 +338,7 @@ void TestWindow::silentAdapterIsNotADifference()
 {
     startAdapter({"--silent"});
     open(QStringLiteral("namen"));
-    m_form->table()->appendValues({"Anna", "01"});
+    m_window.form->table()->appendValues({"Anna", "01"});
     ResultCatcher catcher;
     choose("ActionVergleichen");
     QTRY_VERIFY_WITH_TIMEOUT(!catcher.lines.isEmpty(), 30000);

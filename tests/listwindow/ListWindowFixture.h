@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../SimAdapter.h"
 #include "PtyPeer.h"
 
 #include "config/F_ziele.h"
@@ -12,18 +13,28 @@
 #include <memory>
 
 // A list window of either kind in a temporary program folder, whose COM2 is a real
-// pseudo-terminal with the test on the adapter's side.
+// pseudo-terminal: with the test on the adapter's side, or left for the simulated adapter.
 struct ListWindowFixture
 {
+    enum class Line { TestPeer, Simulated };
+
     // From init(): false when the folder or the terminal cannot be made.
-    bool setUp()
+    bool setUp(Line line = Line::TestPeer)
     {
         dir = std::make_unique<QTemporaryDir>();
         if (!dir->isValid())
             return false;
         ProgramDir::setPath(dir->path());
+        if (line == Line::Simulated)
+            return true;
         peer = std::make_unique<PtyPeer>(dir->path(), 2);
         return peer->isOpen();
+    }
+
+    // The simulated adapter (the velkaro-sim at program) on COM2, as fast as the terminal goes.
+    bool startAdapter(const QString &program, const QStringList &extra = {})
+    {
+        return adapter.start(program, dir->path(), QStringList{"--pace", "0"} + extra);
     }
 
     // From cleanup().
@@ -33,6 +44,7 @@ struct ListWindowFixture
             form->hide();
         form.reset();
         peer.reset();
+        adapter.stop();
         ProgramDir::setPath(QString());
         dir.reset();
     }
@@ -50,5 +62,6 @@ struct ListWindowFixture
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<PtyPeer> peer;
+    SimAdapter adapter;
     std::unique_ptr<ListForm> form;
 };

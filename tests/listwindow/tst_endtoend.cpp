@@ -1,4 +1,4 @@
-#include "../SimAdapter.h"
+#include "ListWindowFixture.h"
 #include "MessageBoxCatcher.h"
 
 #include "config/F_ziele.h"
@@ -39,49 +39,39 @@ private:
     Entries tableFile(const QString &name) const;
     void click(const char *button);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    SimAdapter m_adapter;
-    std::unique_ptr<ListForm> m_form;
+    ListWindowFixture m_window;
 };
 
 void TestEndToEnd::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    ProgramDir::setPath(m_dir->path());
+    QVERIFY(m_window.setUp(ListWindowFixture::Line::Simulated));
 }
 
 void TestEndToEnd::cleanup()
 {
-    if (m_form)
-        m_form->hide();
-    m_form.reset();
-    m_adapter.stop();
-    ProgramDir::setPath(QString());
-    m_dir.reset();
+    m_window.tearDown();
 }
 
 void TestEndToEnd::startAdapter(const QStringList &extra)
 {
-    QVERIFY(m_adapter.start(QStringLiteral(VELKARO_SIM), m_dir->path(),
-                            QStringList{"--pace", "0"} + extra));
+    QVERIFY(m_window.startAdapter(QStringLiteral(VELKARO_SIM), extra));
 }
 
 // The adapter's saved list: one "key,value" line per entry.
 Entries TestEndToEnd::adapterFile(const QString &name)
 {
-    return m_adapter.savedList(name);
+    return m_window.adapter.savedList(name);
 }
 
 // The table file read on its own, not through the program's storage code.
 Entries TestEndToEnd::tableFile(const QString &name) const
 {
-    return simadapter::tableEntries(m_dir->filePath(name));
+    return simadapter::tableEntries(m_window.dir->filePath(name));
 }
 
 void TestEndToEnd::click(const char *button)
 {
-    m_form->findChild<QPushButton *>(QLatin1String(button))->click();
+    m_window.form->findChild<QPushButton *>(QLatin1String(button))->click();
 }
 
 void TestEndToEnd::nameListRoundTrip()
@@ -89,14 +79,14 @@ void TestEndToEnd::nameListRoundTrip()
     startAdapter();
     const Entries sample = adapterFile("sim-namen.txt");
     QVERIFY(sample.size() >= 20);
-    m_form = std::make_unique<TFormNamen>();
-    m_form->show();
+    m_window.form = std::make_unique<TFormNamen>();
+    m_window.form->show();
     click("ButtonGetNamen");
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->table()->rowCount(), sample.size(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.form->table()->rowCount(), sample.size(), 10000);
     QCOMPARE(tableFile("namen.DBF"), sample);
 
     // The user corrects a name, with an umlaut, and stores the row.
-    auto *source = m_form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"));
+    auto *source = m_window.form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"));
     source->moveTo(1);
     source->edit();
     source->setFieldValue(0, QStringLiteral("Jürgen Groß"));
@@ -111,15 +101,15 @@ void TestEndToEnd::nameListRoundTrip()
 void TestEndToEnd::configurationRoundTrip()
 {
     startAdapter();
-    m_form = std::make_unique<TFormZiele>();
-    m_form->show();
+    m_window.form = std::make_unique<TFormZiele>();
+    m_window.form->show();
     click("ButtonGetNamen");
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->table()->rowCount(), 36, 10000);
-    QCOMPARE(m_form->statusText(), QStringLiteral(" 36 Einträge gelesen."));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.form->table()->rowCount(), 36, 10000);
+    QCOMPARE(m_window.form->statusText(), QStringLiteral(" 36 Einträge gelesen."));
     QCOMPARE(tableFile("Konfig.DBF"), adapterFile("sim-konfig.txt"));
 
-    auto *source = m_form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"));
-    ListTable *table = m_form->table();
+    auto *source = m_window.form->findChild<DataSource *>(QStringLiteral("DataSourceNamen"));
+    ListTable *table = m_window.form->table();
     const int value = table->fieldIndex(QStringLiteral("Telefon"));
     const QList<QPair<int, QString>> changes{
         {0, "0301111"}, {20, "1"}, {5, QStringLiteral("Büro")}};
@@ -141,22 +131,22 @@ void TestEndToEnd::hangUpDuringAnUploadLeavesTheWindowUsable()
 {
     // The adapter answers every record line with OK and hangs up after a few of them.
     startAdapter({"--hangup", "60"});
-    m_form = std::make_unique<TFormNamen>();
-    m_form->show();
+    m_window.form = std::make_unique<TFormNamen>();
+    m_window.form->show();
     for (int i = 0; i < 150; ++i)
-        m_form->table()->appendValues({QStringLiteral("Name %1").arg(i), "0301234567"});
+        m_window.form->table()->appendValues({QStringLiteral("Name %1").arg(i), "0301234567"});
     MessageBoxCatcher boxes;
     click("ButtonSetNamen");
-    auto *port = m_form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
+    auto *port = m_window.form->findChild<TCommPortDriver *>(QStringLiteral("CommPortDriver"));
     QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::overrideCursor(), 2000);
     QVERIFY(port->OutputRoom() == TCommPortDriver::kQueueSize);
-    QVERIFY(!m_form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"))->isVisible());
+    QVERIFY(!m_window.form->findChild<TGauge95 *>(QStringLiteral("Gauge95Status"))->isVisible());
     QCOMPARE(boxes.texts(), QStringList{});
     // Still usable: closing and showing again finds the adapter's new line.
-    m_form->hide();
-    m_form->show();
+    m_window.form->hide();
+    m_window.form->show();
     click("ButtonGetNamen");
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->table()->rowCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.form->table()->rowCount() > 0, 10000);
 }
 
 int main(int argc, char *argv[])
