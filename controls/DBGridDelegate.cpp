@@ -1,8 +1,8 @@
 #include "DBGridDelegate.h"
 
-#include "EditMask.h"
 #include "ListTableModel.h"
 #include "MaskEdit.h"
+#include "storage/EditMask.h"
 
 DBGridDelegate::DBGridDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 

@@ -1,7 +1,7 @@
 #include "ListTableModel.h"
 
 #include "DataSource.h"
-#include "EditMask.h"
+#include "storage/EditMask.h"
 
 #include <QPainter>
 #include <QPainterPath>

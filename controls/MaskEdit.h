@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditMask.h"
+#include "storage/EditMask.h"
 
 #include <QLineEdit>
 

@@ -6,8 +6,8 @@
 //
 // Input: byte 0 is the mask's length (0: the phone number's mask), then the mask's bytes, then
 // the operations.
-#include "controls/EditMask.h"
 #include "controls/MaskEdit.h"
+#include "storage/EditMask.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "UploadCheck.h"
 
-#include "controls/EditMask.h"
 #include "storage/CodePage.h"
+#include "storage/EditMask.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
 #include "storage/NameRule.h"

@@ -1,5 +1,5 @@
-#include "controls/EditMask.h"
 #include "controls/MaskEdit.h"
+#include "storage/EditMask.h"
 
 #include <QApplication>
 #include <QClipboard>
