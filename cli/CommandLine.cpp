@@ -102,6 +102,11 @@ std::optional<CommandLine::Table> tableOperand(const QString &text)
     return std::nullopt;
 }
 
+QString unknownList(const QString &operand, const QString &allowed)
+{
+    return QStringLiteral("Unbekannte Liste \"%1\" (erlaubt: %2).").arg(operand, allowed);
+}
+
 // The operands of importieren and exportieren: the file, then the list. Only the name list takes
 // an import; the configuration is written to CSV only, so for it the format needs no telling.
 std::optional<QString> contactOperands(CommandLine &c, const QString &commandName,
@@ -120,9 +125,8 @@ std::optional<QString> contactOperands(CommandLine &c, const QString &commandNam
     if (operands.size() == 2) {
         const auto table = tableOperand(operands.back());
         if (!table)
-            return QStringLiteral("Unbekannte Liste \"%1\" (erlaubt: %2).")
-                .arg(operands.back(),
-                     import ? QStringLiteral("namen") : QStringLiteral("namen, konfig"));
+            return unknownList(operands.back(),
+                               import ? QStringLiteral("namen") : QStringLiteral("namen, konfig"));
         c.table = *table;
     }
     if (import && c.table == CommandLine::Table::Configuration)
@@ -285,8 +289,7 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
                              .arg(commandName));
         const auto table = tableOperand(operands.front());
         if (!table)
-            return error(QStringLiteral("Unbekannte Liste \"%1\" (erlaubt: namen, konfig).")
-                             .arg(operands.front()));
+            return error(unknownList(operands.front(), QStringLiteral("namen, konfig")));
         c.table = *table;
         break;
     }
@@ -297,8 +300,7 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
         if (operands.size() == 1) {
             const auto table = tableOperand(operands.front());
             if (!table)
-                return error(QStringLiteral("Unbekannte Liste \"%1\" (erlaubt: namen, konfig).")
-                                 .arg(operands.front()));
+                return error(unknownList(operands.front(), QStringLiteral("namen, konfig")));
             c.table = *table;
         }
         break;

@@ -246,6 +246,15 @@ int CommandRunner::writeProtocol(ProtocolFile &protocol, const RxTrace &trace)
     return protocol.write(trace) ? kDone : protocolFault(protocol);
 }
 
+int CommandRunner::requireTable(const ListTable &table, const QString &notDone)
+{
+    if (QFileInfo::exists(table.filePath()))
+        return kDone;
+    fail(QStringLiteral("Die Tabelle \"%1\" fehlt; es wurde nichts %2.")
+             .arg(native(table.filePath()), notDone));
+    return kTableFault;
+}
+
 int CommandRunner::saveBackup(const QString &path, QString *copy)
 {
     try {
@@ -335,11 +344,8 @@ int CommandRunner::upload()
     TableSetup::addFields(table, which);
     table.setDirectory(directory());
     // An upload replaces the phone's whole list: a table that is not there must not empty it.
-    if (!QFileInfo::exists(table.filePath())) {
-        fail(QStringLiteral("Die Tabelle \"%1\" fehlt; es wurde nichts gesendet.")
-                 .arg(native(table.filePath())));
-        return kTableFault;
-    }
+    if (const int code = requireTable(table, QStringLiteral("gesendet")))
+        return code;
     QList<QByteArray> records;
     QList<DownloadSession::Entry> rows;
     QList<UploadCheck::Finding> findings;
@@ -542,11 +548,8 @@ int CommandRunner::compare()
     ListTable table(CommandLine::tableName(which));
     TableSetup::addFields(table, which);
     table.setDirectory(directory());
-    if (!QFileInfo::exists(table.filePath())) {
-        fail(QStringLiteral("Die Tabelle \"%1\" fehlt; es wurde nichts verglichen.")
-                 .arg(native(table.filePath())));
-        return kTableFault;
-    }
+    if (const int code = requireTable(table, QStringLiteral("verglichen")))
+        return code;
     QList<DownloadSession::Entry> rows;
     try {
         table.openForReading(QStringLiteral("velkaro vergleicht nur"));
@@ -696,11 +699,8 @@ int CommandRunner::exportContacts()
             return kTableFault;
         }
     }
-    if (!QFileInfo::exists(table.filePath())) {
-        fail(QStringLiteral("Die Tabelle \"%1\" fehlt; es wurde nichts exportiert.")
-                 .arg(native(table.filePath())));
-        return kTableFault;
-    }
+    if (const int code = requireTable(table, QStringLiteral("exportiert")))
+        return code;
     int rows = 0;
     try {
         table.openForReading(QStringLiteral("Export"));

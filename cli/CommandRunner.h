@@ -13,6 +13,7 @@
 
 class AdapterPort;
 class DownloadSession;
+class ListTable;
 class ProtocolFile;
 class RxTrace;
 
@@ -63,6 +64,8 @@ private:
                    TableFolderLock::Mode mode = TableFolderLock::Mode::Exclusive);
     int openPort(AdapterPort &port);
     int saveBackup(const QString &tablePath, QString *copy);
+    // 0, or kTableFault when the table's file is missing, reported as "es wurde nichts <notDone>".
+    int requireTable(const ListTable &table, const QString &notDone);
     // 0, or the exit code of a --protokoll file that cannot be opened or written (reported).
     int openProtocol(ProtocolFile &protocol);
     int writeProtocol(ProtocolFile &protocol, const RxTrace &trace);
