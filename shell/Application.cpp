@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "shell/HelpKey.h"
 #include "shell/ProgramDir.h"
 
 #include <QMessageBox>
@@ -9,6 +10,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // The name only; a display name would be appended to every window caption.
     setApplicationName(title());
+    HelpKey::install(this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
