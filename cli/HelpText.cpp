@@ -256,6 +256,12 @@ QList<HelpText::Section> HelpText::sections()
          {},
          QStringLiteral("0 3 * * * $HOME/Velkaro/velkaro herunterladen namen --nicht-warten\n"
                         "5 3 * * * $HOME/Velkaro/velkaro exportieren $HOME/telefonbuch.vcf")},
+        {QStringLiteral("Siehe auch"),
+         QStringLiteral("Das Handbuch erklärt Velkaro Schritt für Schritt, vom Anschließen des "
+                        "Adapters bis zu den Rückgabewerten: docs/handbuch/index.html im Ordner "
+                        "des Programms, in einem Browser zu öffnen. In den Fenstern öffnet F1 es "
+                        "beim Kapitel des Fensters."),
+         {}},
     };
 }
 
