@@ -38,6 +38,7 @@ QList<std::pair<QString, QString>> HelpKey::chapters()
         {QStringLiteral("ComparisonDialog"), QStringLiteral("vergleichen.html#fenster")},
         {QStringLiteral("ImportSummaryDialog"),
          QStringLiteral("adressbuecher.html#zusammenfassung")},
+        {QStringLiteral("BackupListDialog"), QStringLiteral("sicherungen.html#fenster")},
         // Only the address books are chosen through a file dialog, and only a comparison waits
         // for the phone in a dialog of its own.
         {QStringLiteral("QFileDialog"), QStringLiteral("adressbuecher.html")},
