@@ -8,6 +8,7 @@
 #include "shell/F_haupt.h"
 #include "shell/F_info.h"
 #include "shell/F_option.h"
+#include "shell/HelpKey.h"
 #include "shell/SingleInstance.h"
 
 #include <QIcon>
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
 
     Application app(argc, argv);
     app.setWindowIcon(QIcon(QPixmap(velkaro_icon)));
+    // F1 in every window and dialog opens the handbook at that window's chapter.
+    HelpKey::install(&app);
     SingleInstance instance;
     instance.listen();
 

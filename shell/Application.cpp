@@ -1,6 +1,5 @@
 #include "shell/Application.h"
 
-#include "shell/HelpKey.h"
 #include "shell/ProgramDir.h"
 
 #include <QMessageBox>
@@ -10,7 +9,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // The name only; a display name would be appended to every window caption.
     setApplicationName(title());
-    HelpKey::install(this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
