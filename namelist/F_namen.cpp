@@ -77,6 +77,7 @@ void TFormNamen::showEvent(QShowEvent *event)
     // changed setting counts without a restart.
     m_contacts = new ContactGridHook(DBGridNamen, TableNamen, &CountrySetting::read,
                                      &BackupSetting::read);
-    // One menu on the grid: comparing with the phone joins import and export.
+    // One menu on the grid: comparing with the phone and the backups join import and export.
     attachCompare(m_contacts->contextMenu());
+    attachBackups(m_contacts->contextMenu());
 }
