@@ -101,6 +101,7 @@ private slots:
     void restore_data();
     void restore();
     void restoreEndsARunningDownload();
+    void pendingEditGoesIntoTheBackup();
     void restoreRepairsADamagedTable();
     void restoreWaitsForTheCommandLine();
 
@@ -351,6 +352,26 @@ void TestBackupGridHook::restoreEndsARunningDownload()
              tableBytes(kCurrent));
     QCOMPARE(QDir(m_window.dir->path()).entryList({"namen.DBF.*", "*.tmp"}, QDir::Files),
              QStringList());
+}
+
+void TestBackupGridHook::pendingEditGoesIntoTheBackup()
+{
+    QVERIFY(open(QStringLiteral("namen"), tableBytes(kCurrent)));
+    auto *grid = m_window.form->findChild<DBGrid *>(QStringLiteral("DBGridNamen"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_X);
+    QVERIFY(grid->activeEditor());
+
+    restoreByKeys({QKeyCombination(Qt::AltModifier, Qt::Key_W)});
+    QCOMPARE(readBytes(tablePath()), tableBytes(kNewest));
+    // The typed name was not lost with the table: the copy of the replaced table holds it.
+    const QStringList files = historyFiles();
+    QCOMPARE(files.size(), 4);
+    const Entries saved = simadapter::tableEntries(
+        m_window.dir->filePath(QStringLiteral("Sicherungen/") + files.last()));
+    QCOMPARE(saved.size(), kCurrent.size());
+    QCOMPARE(saved.first(), (QPair<QByteArray, QByteArray>("x", "0301")));
+    QCOMPARE(saved.last(), (QPair<QByteArray, QByteArray>("VIERTE", "04")));
 }
 
 void TestBackupGridHook::restoreRepairsADamagedTable()
