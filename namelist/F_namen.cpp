@@ -75,8 +75,8 @@ void TFormNamen::showEvent(QShowEvent *event)
         return;
     // The home country decides how imported numbers are dialled; read at each import so a
     // changed setting counts without a restart.
-    m_contacts = new ContactGridHook(DBGridNamen, TableNamen, &CountrySetting::read,
-                                     &BackupSetting::read);
+    m_contacts =
+        new ContactGridHook(DBGridNamen, TableNamen, &CountrySetting::read, &BackupSetting::read);
     // One menu on the grid: comparing with the phone and the backups join import and export.
     attachCompare(m_contacts->contextMenu());
     attachBackups(m_contacts->contextMenu());
