@@ -2,6 +2,7 @@
 // desktop would be asked to open is caught by a handler for the "file" scheme.
 #include "../listwindow/ListWindowFixture.h"
 
+#include "backups/widgets/BackupListDialog.h"
 #include "compare/widgets/ComparisonDialog.h"
 #include "contacts/ImportPlan.h"
 #include "contacts/widgets/ImportSummaryDialog.h"
@@ -156,6 +157,10 @@ QWidget *TestHelpKey::show(const QString &window)
         plan.fileName = QStringLiteral("adressen.vcf");
         return showOver(new ImportSummaryDialog(plan, form));
     }
+    if (window.startsWith(QLatin1String("backups"))) {
+        const QString table = QDir(m_list.dir->path()).filePath(QStringLiteral("namen.DBF"));
+        return showOver(new BackupListDialog(table, form));
+    }
     if (window.startsWith(QLatin1String("file dialog"))) {
         auto *files = new QFileDialog(form);
         // Qt's own dialog: the desktop's would be another program, out of the key's reach.
@@ -198,6 +203,9 @@ void TestHelpKey::f1OpensTheWindowsChapter_data()
     QTest::newRow("import summary over the name list") << "import summary over the name list"
                                                        << "adressbuecher.html"
                                                        << "zusammenfassung";
+    QTest::newRow("backups over the configuration") << "backups over the configuration"
+                                                    << "sicherungen.html"
+                                                    << "fenster";
     QTest::newRow("file dialog over the name list") << "file dialog over the name list"
                                                     << "adressbuecher.html" << QString();
     // A dialog of no chapter of its own takes that of the window it was opened from.
