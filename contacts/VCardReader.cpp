@@ -236,7 +236,7 @@ void finishCard(const Card &card, ContactReadResult &result)
             result.truncated = true;
             return;
         }
-        result.records.append(ContactRecord{name, {}, {}, card.line}); // reported, not dropped
+        result.records.append(ContactRecord{name, {}, {}, card.line, {}, {}}); // reported, not dropped
     }
     for (const Property &tel : card.tels) {
         if (result.records.size() >= ContactReadResult::kMaxRecords) {
