@@ -2,6 +2,7 @@
 
 #include "CsvReader.h"
 #include "DialNumber.h"
+#include "FritzBoxReader.h"
 #include "VCardReader.h"
 #include "storage/ListTable.h"
 #include "storage/NameRule.h"
@@ -53,7 +54,15 @@ QString key(const QString &name, const QString &number)
 
 ContactReadResult ContactImport::read(const QByteArray &data, ContactFormat format)
 {
-    return format == ContactFormat::VCard ? VCardReader::read(data) : CsvReader::readContacts(data);
+    switch (format) {
+    case ContactFormat::VCard:
+        return VCardReader::read(data);
+    case ContactFormat::Csv:
+        return CsvReader::readContacts(data);
+    case ContactFormat::FritzBoxXml:
+        return FritzBoxReader::read(data);
+    }
+    return {};
 }
 
 ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &table,
@@ -159,7 +168,11 @@ ImportPlan ContactImport::planFile(const QString &path, ContactFormat format,
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
                  .arg(shown, file.errorString()));
-    ImportPlan plan = ContactImport::plan(read(data, format), table, homeCountry);
+    const ContactReadResult contacts = read(data, format);
+    if (!contacts.refusal.isEmpty())
+        fail(QStringLiteral("Die Datei \"%1\" lässt sich nicht importieren: %2.")
+                 .arg(shown, contacts.refusal));
+    ImportPlan plan = ContactImport::plan(contacts, table, homeCountry);
     plan.fileName = QFileInfo(path).fileName();
     return plan;
 }

@@ -15,4 +15,23 @@ struct ContactRecord
     int line = 0;    // where the contact starts in the file, counted from 1
     QString company; // the organisation the contact belongs to, empty when the file gives none
     Kind kind = Kind::Unknown;
+
+    // The German word a summary puts after the name of a contact with several numbers.
+    static QString labelOf(Kind kind)
+    {
+        switch (kind) {
+        case Kind::Mobile:
+            return QStringLiteral("mobil");
+        case Kind::Home:
+            return QStringLiteral("privat");
+        case Kind::Work:
+            return QStringLiteral("dienstlich");
+        case Kind::Fax:
+            return QStringLiteral("Fax");
+        case Kind::Unknown:
+        case Kind::Other:
+            break;
+        }
+        return {};
+    }
 };
