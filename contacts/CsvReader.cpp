@@ -176,7 +176,8 @@ QString normalizedTitle(QStringView title)
 }
 
 // The column titles of the programs people export from: German and English Outlook, Outlook.com,
-// Thunderbird, both layouts of Google Contacts, and spreadsheets made by hand.
+// Thunderbird, both layouts of Google Contacts, and spreadsheets made by hand. Outlook's "Privat"
+// is the private flag ("Ein"/"Aus"), not a number.
 const QHash<QString, Column> &titleTable()
 {
     static const QHash<QString, Column> table = [] {
@@ -223,15 +224,12 @@ const QHash<QString, Column> &titleTable()
             {"Telefon privat", Role::Number, Kind::Home},
             {"Telefon (privat)", Role::Number, Kind::Home},
             {"Tel. privat", Role::Number, Kind::Home},
-            {"Privat", Role::Number, Kind::Home},
             {"Home Phone", Role::Number, Kind::Home},
             {"Telefon geschäftlich", Role::Number, Kind::Work},
             {"Telefon (geschäftlich)", Role::Number, Kind::Work},
             {"Telefon dienstlich", Role::Number, Kind::Work},
             {"Tel. dienstlich", Role::Number, Kind::Work},
             {"Telefon Firma", Role::Number, Kind::Work},
-            {"Geschäftlich", Role::Number, Kind::Work},
-            {"Dienstlich", Role::Number, Kind::Work},
             {"Business Phone", Role::Number, Kind::Work},
             {"Work Phone", Role::Number, Kind::Work},
             {"Company Main Phone", Role::Number, Kind::Work},
