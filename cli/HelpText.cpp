@@ -160,9 +160,10 @@ QList<HelpText::Section> HelpText::sections()
                "damit ein anderes Adressbuch sie auch im Ausland wählt. CSV in UTF-8 mit \";\" "
                "als Trennzeichen; ein Feld, das mit =, +, -, @ oder Tabulator beginnt, bekommt "
                "ein ' davor, damit eine Tabellenkalkulation es nicht als Formel ausführt (der "
-               "Import nimmt es wieder weg). Eine vorhandene DATEI wird erst ersetzt, wenn die neue ganz "
-               "geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. Ein Export "
-               "liest nur und läuft darum auch, während ein Fenster die Tabelle offen hat."),
+               "Import nimmt es wieder weg). Eine vorhandene DATEI wird erst ersetzt, wenn die "
+               "neue ganz geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. "
+               "Ein Export liest nur und läuft darum auch, während ein Fenster die Tabelle offen "
+               "hat."),
            QStringLiteral("velkaro exportieren konfig.csv konfig")}}},
         {QStringLiteral("Optionen"),
          {},

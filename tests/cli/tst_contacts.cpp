@@ -137,20 +137,20 @@ void TestContacts::imports_data()
         << "spreadsheet_de.csv" << false
         << "Import aus \"spreadsheet_de.csv\": 5 Rufnummern gelesen, 4 werden hinzugefügt, 1 "
            "übersprungen."
-        << QStringList{"Jürgen Müller|0301234567", "Jürgen Müller|01717654321",
+        << QStringList{"Jürgen Müller Tel.|0301234567", "Jürgen Müller mobil|01717654321",
                        "Renée Weiß|04055512", "Maximiliane Größenwa|089123456"};
     QTest::newRow("phone vCard 2.1, quoted-printable UTF-8, onto a table")
         << "phone_v21_qp_utf8.vcf" << true
         << "Import aus \"phone_v21_qp_utf8.vcf\": 4 Rufnummern gelesen, 4 werden hinzugefügt, 0 "
            "übersprungen."
-        << QStringList{"Jürgen Müller|01711234567", "Jürgen Müller|0301234567",
+        << QStringList{"Jürgen Müller mobil|01711234567", "Jürgen Müller privat|0301234567",
                        "Hans-Jörg Großkreutz|08947110", "Pforte|7"};
     QTest::newRow("mail program CSV (\",\", BOM, line breaks), onto a table")
         << "mail_export.csv" << true
         << "Import aus \"mail_export.csv\": 3 Rufnummern gelesen, 3 werden hinzugefügt, 0 "
            "übersprungen."
-        << QStringList{"Anna Müller|0301234567", "Ødegård Søren \"Sonny|004533123456",
-                       "Ødegård Søren \"Sonny|004520123456"};
+        << QStringList{"Anna Müller|0301234567", "Ødegård Søren privat|004533123456",
+                       "Ødegård Søren mobil|004520123456"};
     QTest::newRow("names the phone takes: comma, Polish, Greek, emoji, labels, extension")
         << "names.vcf" << false
         << "Import aus \"names.vcf\": 12 Rufnummern gelesen, 10 werden hinzugefügt, 2 "
@@ -336,7 +336,7 @@ void TestContacts::exportReadsBackAndImportsAgain()
          {"spreadsheet_de.csv", "book_v30_folded.vcf", "phone_v21_qp_utf8.vcf", "names.vcf"})
         QCOMPARE(velkaro({"importieren", contactFile(fixture)}).code, 0);
     const QStringList rows = tableRows(table());
-    QCOMPARE(rows.size(), 21); // the phone's "Jürgen Müller" at home is in the spreadsheet too
+    QCOMPARE(rows.size(), 22);
     // An export from last night is replaced.
     const QString target = path(file);
     QVERIFY(writeBytes(target, "alt\n"));
@@ -344,7 +344,7 @@ void TestContacts::exportReadsBackAndImportsAgain()
     const Run run = velkaro(QStringList{"exportieren", target} + options);
     QVERIFY2(run.code == 0, run.err.constData());
     QCOMPARE(QString::fromUtf8(run.err),
-             QStringLiteral("21 Namen aus \"%1\" exportiert nach \"%2\".\n").arg(table(), target));
+             QStringLiteral("22 Namen aus \"%1\" exportiert nach \"%2\".\n").arg(table(), target));
     QVERIFY(run.out.isEmpty());
     QStringList read = exportedRows(reader, target);
     QStringList expected = rows;
@@ -366,8 +366,6 @@ void TestContacts::exportReadsBackAndImportsAgain()
         }
     }
     QCOMPARE(read, expected);
-    if (reader == QLatin1String("fritzbox"))
-        return; // for the router; Velkaro reads no FRITZ!Box file
 
     // Read back into an empty folder, the export gives the same rows in the same order.
     QTemporaryDir other;
