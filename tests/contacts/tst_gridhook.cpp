@@ -22,6 +22,7 @@ private slots:
     void dropFile();
     void dragOfOtherFilesIsRefused();
     void contextMenu();
+    void exportFile_data();
     void exportFile();
 };
 
@@ -125,18 +126,39 @@ void TestGridHook::contextMenu()
     hook.contextMenu()->close();
 }
 
+void TestGridHook::exportFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QStringList>("seen"); // what the independent reader makes of it
+    QTest::newRow("CSV") << QStringLiteral("liste.csv") << QStringLiteral("csv")
+                         << QStringList{QStringLiteral("Name|Telefon"),
+                                        QStringLiteral("Jürgen mobil|015880")};
+    // The home country comes from the hook: from Austria, 015880 is Vienna.
+    QTest::newRow("vCard") << QStringLiteral("liste.vcf") << QStringLiteral("vcard")
+                           << QStringList{QStringLiteral("Jürgen mobil|+4315880|CELL")};
+    QTest::newRow("FRITZ!Box") << QStringLiteral("router.xml") << QStringLiteral("fritzbox")
+                               << QStringList{QStringLiteral("Jürgen mobil|015880|mobile")};
+}
+
 void TestGridHook::exportFile()
 {
+    QFETCH(QString, file);
+    QFETCH(QString, reader);
+    QFETCH(QStringList, seen);
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
     contactstest::openNamen(table, dir.path());
-    table.appendValues({QStringLiteral("Jürgen"), QStringLiteral("0301")});
+    table.appendValues({QStringLiteral("Jürgen mobil"), QStringLiteral("015880")});
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
-    const QString path = dir.filePath(QStringLiteral("liste.csv"));
+    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("AT"); });
+    const QString path = dir.filePath(file);
     hook.exportFile(path);
-    QCOMPARE(contactstest::readBytes(path),
-             QByteArray("\xEF\xBB\xBFName;Telefon\r\nJ\xC3\xBCrgen;0301\r\n"));
+    bool ok = false;
+    const QString out =
+        contactstest::runPython(QStringLiteral("read_export.py"), {reader, path}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), seen);
 }
 
 QTEST_MAIN(TestGridHook)
