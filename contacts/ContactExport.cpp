@@ -42,6 +42,8 @@ QByteArray ContactExport::namesToBytes(const ListTable &table, ContactFormat for
     const int name = column(table, "Name");
     const int number = column(table, "Telefon");
     const int rows = table.rowCount();
+    if (format == ContactFormat::FritzBoxXml)
+        fail(QStringLiteral("Ein FRITZ!Box-Telefonbuch kann Velkaro nur lesen, nicht schreiben."));
     if (format == ContactFormat::VCard) {
         VCardWriter writer;
         for (int row = 0; row < rows; ++row)
