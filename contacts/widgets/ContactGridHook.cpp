@@ -76,7 +76,7 @@ int ContactGridHook::importFile(const QString &path)
         if (!format)
             throw std::runtime_error(
                 QStringLiteral("Die Datei \"%1\" ist weder eine vCard- (.vcf) noch eine CSV-Datei "
-                               "(.csv).")
+                               "(.csv) noch ein FRITZ!Box-Telefonbuch (.xml).")
                     .arg(path)
                     .toStdString());
         const ImportPlan plan = ContactImport::planFile(path, *format, *m_table, m_country());
@@ -106,7 +106,8 @@ void ContactGridHook::importChosen()
 {
     const QString path = QFileDialog::getOpenFileName(
         m_grid->window(), QStringLiteral("Importieren"), QString(),
-        QStringLiteral("Adressbücher (*.vcf *.csv);;vCard (*.vcf);;CSV (*.csv)"));
+        QStringLiteral("Adressbücher (*.vcf *.csv *.xml);;vCard (*.vcf);;CSV (*.csv);;"
+                       "FRITZ!Box-Telefonbuch (*.xml)"));
     if (!path.isEmpty())
         importFile(path);
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
@@ -21,6 +22,7 @@ private slots:
     void dropFile_data();
     void dropFile();
     void dragOfOtherFilesIsRefused();
+    void refusedFileShowsWhy();
     void contextMenu();
     void exportFile_data();
     void exportFile();
@@ -104,6 +106,44 @@ void TestGridHook::dragOfOtherFilesIsRefused()
     grid.show();
     QVERIFY(
         !sendDrop(grid.viewport(), dir.filePath(QStringLiteral("bild.png")), QEvent::DragEnter));
+}
+
+// A CSV file whose header names no number column: the message says so and nothing is stored.
+// The router's phone book is taken by the same drop.
+void TestGridHook::refusedFileShowsWhy()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    table.appendValues({QStringLiteral("Alt"), QStringLiteral("01")});
+    QTableView grid;
+    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    grid.show();
+    QVERIFY(sendDrop(grid.viewport(), contactstest::dataPath(QStringLiteral("fritzbox.xml")),
+                     QEvent::DragEnter));
+
+    const QString file = contactstest::dataPath(QStringLiteral("no_number_column.csv"));
+    QString shown;
+    auto *poll = new QTimer(this);
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, this, [poll, &shown] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->deleteLater();
+        shown = box->text();
+        box->close();
+    });
+    poll->start();
+    QVERIFY(sendDrop(grid.viewport(), file, QEvent::DragEnter));
+    QVERIFY(sendDrop(grid.viewport(), file, QEvent::Drop));
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown, QStringLiteral("Die Datei \"%1\" lässt sich nicht importieren: ihre Kopfzeile "
+                                   "nennt keine Spalte mit Rufnummern (etwa \"Telefon\", "
+                                   "\"Mobiltelefon\", \"Mobile Phone\" oder \"Phone 1 - "
+                                   "Value\").")
+                        .arg(file));
+    QCOMPARE(contactstest::rowsOf(table), QStringList{QStringLiteral("Alt|01")});
 }
 
 void TestGridHook::contextMenu()
