@@ -705,7 +705,8 @@ int CommandRunner::exportContacts()
         table.openForReading(QStringLiteral("Export"));
         rows = which == CommandLine::Table::Configuration
                    ? ContactExport::exportConfig(table, file, m_describeSetting)
-                   : ContactExport::exportNames(table, file, *m_commandLine.format);
+                   : ContactExport::exportNames(table, file, *m_commandLine.format,
+                                                CountrySetting::read());
         table.close();
     } catch (const std::exception &error) {
         fail(messageOf(error) + QLatin1Char('.'));

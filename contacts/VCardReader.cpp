@@ -228,8 +228,7 @@ ContactRecord::Kind kindOfTypes(const QStringList &types)
     using Kind = ContactRecord::Kind;
     // A work fax says WORK and FAX: the fax is what the phone must not ring as a person.
     static const std::pair<const char *, Kind> kKinds[] = {
-        {"FAX", Kind::Fax},     {"CELL", Kind::Mobile}, {"WORK", Kind::Work}, {"HOME", Kind::Home},
-        {"PAGER", Kind::Other}, {"CAR", Kind::Other},   {"MAIN", Kind::Other}};
+        {"FAX", Kind::Fax}, {"CELL", Kind::Mobile}, {"WORK", Kind::Work}, {"HOME", Kind::Home}};
     for (const auto &[type, kind] : kKinds) {
         if (types.contains(QLatin1String(type), Qt::CaseInsensitive))
             return kind;
@@ -258,16 +257,8 @@ bool finishCard(const Card &card, ContactReadResult &result)
         record.company = company;
         record.line = card.line;
         QString number = decodeValue(tel).trimmed();
-        if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
-            number = number.mid(4);
-            // A tel: address may carry ";ext=" and other parameters after the number.
-            const qsizetype semicolon = number.indexOf(u';');
-            const QString params = semicolon >= 0 ? number.mid(semicolon) : QString();
-            number = number.left(semicolon >= 0 ? semicolon : number.size());
-            const qsizetype ext = params.indexOf(QLatin1String(";ext="), 0, Qt::CaseInsensitive);
-            if (ext >= 0)
-                number += QLatin1String(" ext. ") + params.mid(ext + 5).section(u';', 0, 0);
-        }
+        // A tel: address ("tel:+49-89-7654321;ext=12") stays whole: DialNumber reads its
+        // extension.
         record.number = unescape(number);
         const QStringList types = typesOf(tel);
         record.kind = kindOfTypes(types);

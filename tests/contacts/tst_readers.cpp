@@ -67,8 +67,6 @@ QString kindName(ContactRecord::Kind kind)
         return QStringLiteral("work");
     case ContactRecord::Kind::Fax:
         return QStringLiteral("fax");
-    case ContactRecord::Kind::Other:
-        return QStringLiteral("other");
     }
     return {};
 }
@@ -91,13 +89,13 @@ void TestReaders::fixtures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("cut");     // source names that were cut
-    QTest::addColumn<QString>("replaced");    // characters replaced over all rows
+    QTest::addColumn<QString>("replaced");    // characters transliterated or left out
     QTest::addColumn<QStringList>("changed"); // source numbers that lost characters
 
     QTest::newRow("phone vCard 2.1, quoted-printable UTF-8")
         << QStringLiteral("phone_v21_qp_utf8.vcf")
-        << QStringList{QStringLiteral("Jürgen Müller|01711234567"),
-                       QStringLiteral("Jürgen Müller|0301234567"),
+        << QStringList{QStringLiteral("Jürgen Müller mobil|01711234567"),
+                       QStringLiteral("Jürgen Müller privat|0301234567"),
                        QStringLiteral("Hans-Jörg Großkreutz|08947110"), QStringLiteral("Pforte|7")}
         << QStringList{QStringLiteral("Hans-Jörg Großkreutz-Schönberger Ärztehaus")} << QString()
         << QStringList{QStringLiteral("**7")};
@@ -108,22 +106,23 @@ void TestReaders::fixtures_data()
         << QStringList{} << QString() << QStringList{};
     QTest::newRow("address book vCard 3.0, folded, several numbers")
         << QStringLiteral("book_v30_folded.vcf")
-        << QStringList{QStringLiteral("Anna Müller (mobil)|01709876543"),
-                       QStringLiteral("Anna Müller (privat)|0301234567"),
-                       QStringLiteral("Anna Müller|0307654321"),
-                       QStringLiteral("Zoë Ångström-?ukasie|017612345678"),
+        << QStringList{QStringLiteral("Anna Müller mobil|01709876543"),
+                       QStringLiteral("Anna Müller privat|0301234567"),
+                       QStringLiteral("Anna Müller Büro|0307654321"),
+                       QStringLiteral("Zoë Ångström-Lukasie|017612345678"),
                        QStringLiteral("skip Ohne Nummer: keine Rufnummer")}
         << QStringList{QStringLiteral("Zoë Ångström-Łukasiewicz")} << QStringLiteral("Ł")
         << QStringList{};
     QTest::newRow("vCard 4.0, tel: addresses")
         << QStringLiteral("v40.vcf")
-        << QStringList{QStringLiteral("Émile Dupont (mobil)|0033612345678"),
-                       QStringLiteral("Émile Dupont|0891234567"), QStringLiteral("Notruf|110")}
-        << QStringList{} << QString() << QStringList{QStringLiteral("+49-89-1234567 ext. 22")};
+        << QStringList{QStringLiteral("Émile Dupont mobil|0033612345678"),
+                       QStringLiteral("Émile Dupont Büro|089123456722"),
+                       QStringLiteral("Notruf|110")}
+        << QStringList{} << QString() << QStringList{};
     QTest::newRow("German spreadsheet, semicolon, Windows-1252")
         << QStringLiteral("spreadsheet_de.csv")
-        << QStringList{QStringLiteral("Jürgen Müller|0301234567"),
-                       QStringLiteral("Jürgen Müller|01717654321"),
+        << QStringList{QStringLiteral("Jürgen Müller Tel.|0301234567"),
+                       QStringLiteral("Jürgen Müller mobil|01717654321"),
                        QStringLiteral("Renée Weiß|04055512"),
                        QStringLiteral("Maximiliane Größenwa|089123456"),
                        QStringLiteral("skip Nummer Ohne: keine Rufnummer")}
@@ -132,8 +131,8 @@ void TestReaders::fixtures_data()
     QTest::newRow("mail program CSV, comma, UTF-8 with mark, line breaks")
         << QStringLiteral("mail_export.csv")
         << QStringList{QStringLiteral("Anna Müller|0301234567"),
-                       QStringLiteral("Ødegård Søren \"Sonny|004533123456"),
-                       QStringLiteral("Ødegård Søren \"Sonny|004520123456")}
+                       QStringLiteral("Ødegård Søren privat|004533123456"),
+                       QStringLiteral("Ødegård Søren mobil|004520123456")}
         << QStringList{QStringLiteral("Ødegård Søren \"Sonny\""),
                        QStringLiteral("Ødegård Søren \"Sonny\"")}
         << QString() << QStringList{};
@@ -162,7 +161,7 @@ void TestReaders::fixtures()
             gotCut.append(e.source.name);
         if (e.numberChanged)
             gotChanged.append(e.source.number);
-        gotReplaced += e.replaced;
+        gotReplaced += e.transliterated + e.dropped;
     }
     QCOMPARE(gotCut, cut);
     QCOMPARE(gotReplaced, replaced);
@@ -184,11 +183,9 @@ void TestReaders::vcardSyntax_data()
     QTest::newRow("LF only, lower-case names, Tab fold")
         << QByteArray("begin:vcard\nversion:3.0\nfn:Otto\n\tNormal\ntel:0303\nend:vcard\n")
         << QStringList{QStringLiteral("OttoNormal|0303")} << 0;
-    QTest::newRow("escaped comma is refused by the name rule")
+    QTest::newRow("escaped comma becomes a blank")
         << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:Schulz\\, Anna\nTEL:0304\nEND:VCARD\n")
-        << QStringList{QStringLiteral("skip Schulz, Anna: Name abgelehnt: \",\" ist nicht "
-                                      "erlaubt!")}
-        << 0;
+        << QStringList{QStringLiteral("Schulz Anna|0304")} << 0;
     QTest::newRow("missing END keeps the card and says so")
         << QByteArray("BEGIN:VCARD\nVERSION:2.1\nFN:Letzte\nTEL:0305\n")
         << QStringList{QStringLiteral("Letzte|0305")} << 1;
@@ -264,8 +261,7 @@ void TestReaders::csvSyntax_data()
     QTest::newRow("unclosed quote swallows the rest, nothing lost silently")
         << QByteArray("Lea;0311\n\"Max;0312\nNina;0313\n")
         << QStringList{QStringLiteral("Lea|0311"),
-                       QStringLiteral("skip Max;0312 Nina;0313: Name abgelehnt: \";\" ist nicht "
-                                      "erlaubt!")};
+                       QStringLiteral("skip Max;0312 Nina;0313: keine Rufnummer")};
 }
 
 void TestReaders::csvSyntax()
@@ -287,7 +283,7 @@ void TestReaders::records_data()
                        QStringLiteral("2|Jürgen Karl Müller||home|+49 30 7654321"),
                        QStringLiteral("4|Anna Schulz||work|089 555 123"),
                        QStringLiteral("4|Anna Schulz||fax|089 555 124"),
-                       QStringLiteral("5|Stadtwerke Musterstadt|Stadtwerke Musterstadt|other|0800 "
+                       QStringLiteral("5|Stadtwerke Musterstadt|Stadtwerke Musterstadt|?|0800 "
                                       "1234567"),
                        QStringLiteral("6|Ohne Nummer||?|")};
     QTest::newRow("Google, older layout: display name with a comma")
@@ -296,7 +292,7 @@ void TestReaders::records_data()
                        QStringLiteral("2|Müller, Hans||home|030 2345678"),
                        QStringLiteral("3|Renée Weiß||work|+49 40 555 12"),
                        QStringLiteral("3|Renée Weiß||work|+49 40 555 13"),
-                       QStringLiteral("4|Bäckerei Kühn|Bäckerei Kühn|other|0221 9876543")};
+                       QStringLiteral("4|Bäckerei Kühn|Bäckerei Kühn|?|0221 9876543")};
     QTest::newRow("Outlook.com") << QStringLiteral("outlook_com.csv")
                                  << QStringList{QStringLiteral("2|Jörg Schröder||work|+49 211 "
                                                                "4445556"),
@@ -320,7 +316,7 @@ void TestReaders::records_data()
         << QStringLiteral("outlook_en.csv")
         << QStringList{QStringLiteral("2|Zoë Dupré||home|+49 30 9876543"),
                        QStringLiteral("2|Zoë Dupré||mobile|+33 6 12 34 56 78"),
-                       QStringLiteral("3|Bob Brown||other|0049 40 777888")};
+                       QStringLiteral("3|Bob Brown||?|0049 40 777888")};
     QTest::newRow("Thunderbird: display name first, pager left out")
         << QStringLiteral("thunderbird.csv")
         << QStringList{QStringLiteral("2|Karl Kühn||work|069 1234-0"),
@@ -334,7 +330,7 @@ void TestReaders::records_data()
                        QStringLiteral("4|Müller, Hans||mobile|+491711234567"),
                        QStringLiteral("4|Müller, Hans||fax|03012345699"),
                        QStringLiteral("22|Praxis Dr. Weiß & Partner||work|089 555 12 34"),
-                       QStringLiteral("37|Haustür||other|**11")};
+                       QStringLiteral("37|Haustür||?|**11")};
     QTest::newRow("vCard: ORG as company, types as kinds")
         << QStringLiteral("book_v30_folded.vcf")
         << QStringList{QStringLiteral("1|Anna Müller|Meier, Schulze & Co. Einkauf|mobile|+49 170 "
@@ -419,7 +415,7 @@ void TestReaders::fritzBoxSyntax_data()
                       "</phonebook>\n<phonebook name=\"B\"><contact><person><realName>Eva"
                       "</realName></person><telephony><number type=\"memo\">0302</number>"
                       "<number type=\"home\"/></telephony></contact></phonebook></phonebooks>")
-        << QStringList{QStringLiteral("2|Jörg||?|0301"), QStringLiteral("3|Eva||other|0302")} << 0
+        << QStringList{QStringLiteral("2|Jörg||?|0301"), QStringLiteral("3|Eva||?|0302")} << 0
         << false;
     QTest::newRow("contact without numbers is kept for the summary")
         << QByteArray("<phonebooks><phonebook><contact><person><realName>Leer</realName>"
@@ -474,7 +470,7 @@ void TestReaders::hostileFilesStayBounded_data()
     const QByteArray next = "BEGIN:VCARD\r\nFN:Danach\r\nTEL:0301\r\nEND:VCARD\r\n";
     const auto vcard = int(ContactFormat::VCard);
     const auto csv = int(ContactFormat::Csv);
-    const auto fritz = int(ContactFormat::FritzBoxXml);
+    const auto fritz = int(ContactFormat::FritzBox);
 
     QTest::newRow("vCard: a card of 100,000 numbers is skipped, the next read")
         << vcard << card(100000) + next << QStringList{QStringLiteral("100005|Danach||?|0301")}
