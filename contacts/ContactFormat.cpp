@@ -10,7 +10,7 @@ std::optional<ContactFormat> contactFormatForPath(const QString &path)
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         return ContactFormat::Csv;
     if (suffix == QLatin1String("xml"))
-        return ContactFormat::FritzBoxXml;
+        return ContactFormat::FritzBox;
     return std::nullopt;
 }
 
@@ -23,7 +23,7 @@ std::optional<ContactFormat> contactFormatForName(const QString &name)
         return ContactFormat::Csv;
     if (n == QLatin1String("fritzbox") || n == QLatin1String("fritz!box") ||
         n == QLatin1String("xml"))
-        return ContactFormat::FritzBoxXml;
+        return ContactFormat::FritzBox;
     return std::nullopt;
 }
 
@@ -34,7 +34,7 @@ QString contactFormatTitle(ContactFormat format)
         return QStringLiteral("vCard");
     case ContactFormat::Csv:
         return QStringLiteral("CSV");
-    case ContactFormat::FritzBoxXml:
+    case ContactFormat::FritzBox:
         return QStringLiteral("FRITZ!Box-XML");
     }
     return {};

@@ -4,7 +4,7 @@
 #include <optional>
 
 // The address-book formats Velkaro reads and writes.
-enum class ContactFormat { VCard, Csv, FritzBoxXml };
+enum class ContactFormat { VCard, Csv, FritzBox };
 
 // From a file name's extension (".vcf", ".vcard", ".csv", ".txt" as CSV, ".xml" as the router's
 // phone book), any case.

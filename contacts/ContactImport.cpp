@@ -39,7 +39,6 @@ QString labelWord(const ContactRecord &record)
     case ContactRecord::Kind::Fax:
         return QStringLiteral("Fax");
     case ContactRecord::Kind::Unknown:
-    case ContactRecord::Kind::Other:
         break;
     }
     const QString label = record.label.simplified();
@@ -91,7 +90,7 @@ ContactReadResult ContactImport::read(const QByteArray &data, ContactFormat form
         }
         return result;
     }
-    case ContactFormat::FritzBoxXml:
+    case ContactFormat::FritzBox:
         return FritzBoxReader::read(data);
     }
     return {};

@@ -6,8 +6,8 @@
 struct ContactRecord
 {
     // What the file says the number is; readers map their own words ("CELL", "Mobile Phone",
-    // "fax_work") onto these.
-    enum class Kind { Unknown, Mobile, Home, Work, Fax, Other };
+    // "fax_work") onto these, and the import words it for the phone's display.
+    enum class Kind { Unknown, Home, Mobile, Work, Fax };
 
     QString name;    // the person's name as the file gives it; the company when it names no person
     QString label;   // the kind of number ("mobil"), set only when the contact has several
@@ -29,7 +29,6 @@ struct ContactRecord
         case Kind::Fax:
             return QStringLiteral("Fax");
         case Kind::Unknown:
-        case Kind::Other:
             break;
         }
         return {};

@@ -252,18 +252,18 @@ const QHash<QString, Column> &titleTable()
             {"Phone", Role::Number, Kind::Unknown},
             {"Telephone", Role::Number, Kind::Unknown},
             {"Phone Number", Role::Number, Kind::Unknown},
-            {"Haupttelefon", Role::Number, Kind::Other},
-            {"Weiteres Telefon", Role::Number, Kind::Other},
-            {"Autotelefon", Role::Number, Kind::Other},
-            {"Telefon Assistent", Role::Number, Kind::Other},
-            {"Rückmeldung", Role::Number, Kind::Other},
-            {"ISDN", Role::Number, Kind::Other},
-            {"Primary Phone", Role::Number, Kind::Other},
-            {"Other Phone", Role::Number, Kind::Other},
-            {"Car Phone", Role::Number, Kind::Other},
-            {"Assistant's Phone", Role::Number, Kind::Other},
-            {"Callback", Role::Number, Kind::Other},
-            {"Radio Phone", Role::Number, Kind::Other},
+            {"Haupttelefon", Role::Number, Kind::Unknown},
+            {"Weiteres Telefon", Role::Number, Kind::Unknown},
+            {"Autotelefon", Role::Number, Kind::Unknown},
+            {"Telefon Assistent", Role::Number, Kind::Unknown},
+            {"Rückmeldung", Role::Number, Kind::Unknown},
+            {"ISDN", Role::Number, Kind::Unknown},
+            {"Primary Phone", Role::Number, Kind::Unknown},
+            {"Other Phone", Role::Number, Kind::Unknown},
+            {"Car Phone", Role::Number, Kind::Unknown},
+            {"Assistant's Phone", Role::Number, Kind::Unknown},
+            {"Callback", Role::Number, Kind::Unknown},
+            {"Radio Phone", Role::Number, Kind::Unknown},
         };
         QHash<QString, Column> t;
         for (const Entry &e : kEntries)
@@ -323,7 +323,7 @@ Kind kindOfLabel(const QString &label)
         if (t == QString::fromUtf8(word))
             return Kind::Work;
     }
-    return Kind::Other;
+    return Kind::Unknown;
 }
 
 // A first cell of a file without header: something a phone could dial.

@@ -31,7 +31,7 @@ Kind kindOfType(QStringView type)
         return Kind::Work;
     if (type.startsWith(u"fax"))
         return Kind::Fax;
-    return type.isEmpty() ? Kind::Unknown : Kind::Other;
+    return Kind::Unknown; // "intern", "memo", "other" and none
 }
 
 struct Contact

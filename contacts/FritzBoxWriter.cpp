@@ -26,7 +26,6 @@ QString numberType(ContactRecord::Kind kind)
         return QStringLiteral("fax_work");
     case ContactRecord::Kind::Home:
     case ContactRecord::Kind::Unknown:
-    case ContactRecord::Kind::Other:
         break;
     }
     return QStringLiteral("home");

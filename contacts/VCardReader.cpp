@@ -228,8 +228,7 @@ ContactRecord::Kind kindOfTypes(const QStringList &types)
     using Kind = ContactRecord::Kind;
     // A work fax says WORK and FAX: the fax is what the phone must not ring as a person.
     static const std::pair<const char *, Kind> kKinds[] = {
-        {"FAX", Kind::Fax},     {"CELL", Kind::Mobile}, {"WORK", Kind::Work}, {"HOME", Kind::Home},
-        {"PAGER", Kind::Other}, {"CAR", Kind::Other},   {"MAIN", Kind::Other}};
+        {"FAX", Kind::Fax}, {"CELL", Kind::Mobile}, {"WORK", Kind::Work}, {"HOME", Kind::Home}};
     for (const auto &[type, kind] : kKinds) {
         if (types.contains(QLatin1String(type), Qt::CaseInsensitive))
             return kind;

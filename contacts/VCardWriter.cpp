@@ -29,7 +29,6 @@ QByteArray telType(ContactRecord::Kind kind)
     case ContactRecord::Kind::Fax:
         return "FAX";
     case ContactRecord::Kind::Unknown:
-    case ContactRecord::Kind::Other:
         break;
     }
     return "VOICE";

@@ -135,10 +135,10 @@ void TestCommandLine::parsesContactCommands_data()
         << "/tmp/telefon" << F::Csv << false;
     QTest::newRow("import, router phone book by extension")
         << QStringList{"importieren", "FRITZ.Box_Telefonbuch.XML"} << C::Import << T::Names
-        << "FRITZ.Box_Telefonbuch.XML" << F::FritzBoxXml << false;
+        << "FRITZ.Box_Telefonbuch.XML" << F::FritzBox << false;
     QTest::newRow("import, router phone book by --format")
         << QStringList{"importieren", "telefonbuch.txt", "--format", "FritzBox"} << C::Import
-        << T::Names << "telefonbuch.txt" << F::FritzBoxXml << false;
+        << T::Names << "telefonbuch.txt" << F::FritzBox << false;
     QTest::newRow("export, the name list by default")
         << QStringList{"exportieren", "telefonbuch.vcard"} << C::Export << T::Names
         << "telefonbuch.vcard" << F::VCard << false;

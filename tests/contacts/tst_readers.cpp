@@ -67,8 +67,6 @@ QString kindName(ContactRecord::Kind kind)
         return QStringLiteral("work");
     case ContactRecord::Kind::Fax:
         return QStringLiteral("fax");
-    case ContactRecord::Kind::Other:
-        return QStringLiteral("other");
     }
     return {};
 }
@@ -285,7 +283,7 @@ void TestReaders::records_data()
                        QStringLiteral("2|Jürgen Karl Müller||home|+49 30 7654321"),
                        QStringLiteral("4|Anna Schulz||work|089 555 123"),
                        QStringLiteral("4|Anna Schulz||fax|089 555 124"),
-                       QStringLiteral("5|Stadtwerke Musterstadt|Stadtwerke Musterstadt|other|0800 "
+                       QStringLiteral("5|Stadtwerke Musterstadt|Stadtwerke Musterstadt|?|0800 "
                                       "1234567"),
                        QStringLiteral("6|Ohne Nummer||?|")};
     QTest::newRow("Google, older layout: display name with a comma")
@@ -294,7 +292,7 @@ void TestReaders::records_data()
                        QStringLiteral("2|Müller, Hans||home|030 2345678"),
                        QStringLiteral("3|Renée Weiß||work|+49 40 555 12"),
                        QStringLiteral("3|Renée Weiß||work|+49 40 555 13"),
-                       QStringLiteral("4|Bäckerei Kühn|Bäckerei Kühn|other|0221 9876543")};
+                       QStringLiteral("4|Bäckerei Kühn|Bäckerei Kühn|?|0221 9876543")};
     QTest::newRow("Outlook.com") << QStringLiteral("outlook_com.csv")
                                  << QStringList{QStringLiteral("2|Jörg Schröder||work|+49 211 "
                                                                "4445556"),
@@ -318,7 +316,7 @@ void TestReaders::records_data()
         << QStringLiteral("outlook_en.csv")
         << QStringList{QStringLiteral("2|Zoë Dupré||home|+49 30 9876543"),
                        QStringLiteral("2|Zoë Dupré||mobile|+33 6 12 34 56 78"),
-                       QStringLiteral("3|Bob Brown||other|0049 40 777888")};
+                       QStringLiteral("3|Bob Brown||?|0049 40 777888")};
     QTest::newRow("Thunderbird: display name first, pager left out")
         << QStringLiteral("thunderbird.csv")
         << QStringList{QStringLiteral("2|Karl Kühn||work|069 1234-0"),
@@ -332,7 +330,7 @@ void TestReaders::records_data()
                        QStringLiteral("4|Müller, Hans||mobile|+491711234567"),
                        QStringLiteral("4|Müller, Hans||fax|03012345699"),
                        QStringLiteral("22|Praxis Dr. Weiß & Partner||work|089 555 12 34"),
-                       QStringLiteral("37|Haustür||other|**11")};
+                       QStringLiteral("37|Haustür||?|**11")};
     QTest::newRow("vCard: ORG as company, types as kinds")
         << QStringLiteral("book_v30_folded.vcf")
         << QStringList{QStringLiteral("1|Anna Müller|Meier, Schulze & Co. Einkauf|mobile|+49 170 "
@@ -417,7 +415,7 @@ void TestReaders::fritzBoxSyntax_data()
                       "</phonebook>\n<phonebook name=\"B\"><contact><person><realName>Eva"
                       "</realName></person><telephony><number type=\"memo\">0302</number>"
                       "<number type=\"home\"/></telephony></contact></phonebook></phonebooks>")
-        << QStringList{QStringLiteral("2|Jörg||?|0301"), QStringLiteral("3|Eva||other|0302")} << 0
+        << QStringList{QStringLiteral("2|Jörg||?|0301"), QStringLiteral("3|Eva||?|0302")} << 0
         << false;
     QTest::newRow("contact without numbers is kept for the summary")
         << QByteArray("<phonebooks><phonebook><contact><person><realName>Leer</realName>"
@@ -472,7 +470,7 @@ void TestReaders::hostileFilesStayBounded_data()
     const QByteArray next = "BEGIN:VCARD\r\nFN:Danach\r\nTEL:0301\r\nEND:VCARD\r\n";
     const auto vcard = int(ContactFormat::VCard);
     const auto csv = int(ContactFormat::Csv);
-    const auto fritz = int(ContactFormat::FritzBoxXml);
+    const auto fritz = int(ContactFormat::FritzBox);
 
     QTest::newRow("vCard: a card of 100,000 numbers is skipped, the next read")
         << vcard << card(100000) + next << QStringList{QStringLiteral("100005|Danach||?|0301")}
