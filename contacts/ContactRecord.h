@@ -10,27 +10,9 @@ struct ContactRecord
     enum class Kind { Unknown, Home, Mobile, Work, Fax };
 
     QString name;    // the person's name as the file gives it; the company when it names no person
-    QString label;   // the kind of number ("mobil"), set only when the contact has several
+    QString label;   // a word for the kind ("Pager"), from a vCard whose contact has several
     QString number;  // the number as written in the file
     int line = 0;    // where the contact starts in the file, counted from 1
     QString company; // the organisation the contact belongs to, empty when the file gives none
     Kind kind = Kind::Unknown;
-
-    // The German word a summary puts after the name of a contact with several numbers.
-    static QString labelOf(Kind kind)
-    {
-        switch (kind) {
-        case Kind::Mobile:
-            return QStringLiteral("mobil");
-        case Kind::Home:
-            return QStringLiteral("privat");
-        case Kind::Work:
-            return QStringLiteral("dienstlich");
-        case Kind::Fax:
-            return QStringLiteral("Fax");
-        case Kind::Unknown:
-            break;
-        }
-        return {};
-    }
 };

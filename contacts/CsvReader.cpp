@@ -494,7 +494,6 @@ private:
             record.company = company;
             record.number = n.value;
             record.kind = n.kind;
-            record.label = numbers.size() > 1 ? ContactRecord::labelOf(n.kind) : QString();
             record.line = line;
             if (!m_result.add(std::move(record)))
                 return false;

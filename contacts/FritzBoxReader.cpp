@@ -56,7 +56,6 @@ bool store(const Contact &contact, ContactReadResult &result)
         record.name = contact.name;
         record.number = number;
         record.kind = kind;
-        record.label = contact.numbers.size() > 1 ? ContactRecord::labelOf(kind) : QString();
         record.line = contact.line;
         if (!result.add(std::move(record)))
             return false;
