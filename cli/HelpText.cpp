@@ -142,23 +142,37 @@ QList<HelpText::Section> HelpText::sections()
            QStringLiteral("velkaro wiederherstellen namen-20261216-030000.DBF")},
           {QStringLiteral("importieren DATEI [namen]"),
            QStringLiteral(
-               "Liest ein Adressbuch (vCard 2.1, 3.0 oder 4.0, oder CSV) in die Namensliste "
-               "namen.DBF ein; welches Format, sagt die Endung (.vcf, .csv) oder --format. Die "
+               "Liest ein Adressbuch (vCard 2.1, 3.0 oder 4.0, CSV von Tabellen, Outlook, "
+               "Thunderbird oder Google Kontakte, oder das XML-Telefonbuch einer FRITZ!Box) in die "
+               "Namensliste namen.DBF ein; welches Format, sagt die Endung (.vcf, .csv, .xml) "
+               "oder --format. Eine CSV-Datei braucht eine Kopfzeile, die eine Spalte mit "
+               "Rufnummern nennt (etwa \"Telefon\" oder \"Mobile Phone\"). Die "
                "Rufnummern werden so geschrieben, wie das Telefon sie vom Heimatland aus wählt "
-               "(Schlüssel \"Land\" im Abschnitt [Optionen] von Velkaro.INI, Vorgabe DE), Namen "
-               "auf 20 Zeichen gekürzt; was schon mit Name und Rufnummer in der Liste steht, wird "
-               "übersprungen. Die Zusammenfassung (hinzugefügt, gekürzt, ersetzt, übersprungen) "
+               "(Schlüssel \"Land\" im Abschnitt [Optionen] von Velkaro.INI, Vorgabe DE). Namen "
+               "werden so angepasst, wie das Telefon sie nimmt: \",\" und \";\" werden zu "
+               "Leerzeichen, ohne Personennamen gilt der Firmenname, Buchstaben, die der "
+               "Zeichensatz der Tabelle nicht hat, werden in lateinischen Buchstaben geschrieben, "
+               "Symbole und Emoji entfallen; hat ein Kontakt mehrere Rufnummern, steht hinter dem "
+               "Namen \"mobil\", \"privat\", \"Büro\" oder \"Fax\", und der Name wird auf "
+               "20 Zeichen gekürzt. Was schon mit Name und Rufnummer in der Liste steht, wird "
+               "übersprungen. Die Zusammenfassung (hinzugefügt, angepasst, gekürzt, übersprungen) "
                "steht auf der Standardausgabe. Danach kommt die Tabelle in die Sicherungen, und "
                "alle neuen Zeilen werden in einem Schritt angehängt: lässt sich eine nicht "
                "speichern, wird keine gespeichert."),
            QStringLiteral("velkaro importieren adressbuch.vcf --probelauf")},
           {QStringLiteral("exportieren DATEI [namen|konfig]"),
            QStringLiteral(
-               "Schreibt die Namensliste als vCard 3.0 oder CSV in DATEI, die Konfiguration "
-               "nur als CSV (Schlüssel, Wert, Beschreibung); CSV in UTF-8 mit \";\" als "
-               "Trennzeichen. Eine vorhandene DATEI wird erst ersetzt, wenn die neue ganz "
-               "geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. Ein Export "
-               "liest nur und läuft darum auch, während ein Fenster die Tabelle offen hat."),
+               "Schreibt die Namensliste als vCard 3.0, CSV oder FRITZ!Box-Telefonbuch (XML, "
+               "zum Einlesen in den Router) in DATEI, die Konfiguration nur als CSV "
+               "(Schlüssel, Wert, Beschreibung); welches Format, sagt die Endung (.vcf, .csv, "
+               ".xml) oder --format. vCard schreibt die Rufnummern international (+49...), "
+               "damit ein anderes Adressbuch sie auch im Ausland wählt. CSV in UTF-8 mit \";\" "
+               "als Trennzeichen; ein Feld, das mit =, +, -, @ oder Tabulator beginnt, bekommt "
+               "ein ' davor, damit eine Tabellenkalkulation es nicht als Formel ausführt (der "
+               "Import nimmt es wieder weg). Eine vorhandene DATEI wird erst ersetzt, wenn die "
+               "neue ganz geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. "
+               "Ein Export liest nur und läuft darum auch, während ein Fenster die Tabelle offen "
+               "hat."),
            QStringLiteral("velkaro exportieren konfig.csv konfig")}}},
         {QStringLiteral("Optionen"),
          {},
@@ -205,10 +219,10 @@ QList<HelpText::Section> HelpText::sections()
            QStringLiteral("Lädt beim Hochladen auch dann hoch, wenn die Prüfung davor etwas "
                           "findet; die Funde werden trotzdem aufgeführt."),
            QStringLiteral("velkaro hochladen namen --trotzdem")},
-          {QStringLiteral("--format vcard|csv"),
+          {QStringLiteral("--format vcard|csv|fritzbox"),
            QStringLiteral("Das Format der DATEI von importieren und exportieren, wenn ihre Endung "
                           "es nicht sagt oder etwas anderes sagt."),
-           QStringLiteral("velkaro exportieren telefonbuch.txt --format vcard")},
+           QStringLiteral("velkaro exportieren router.txt --format fritzbox")},
           {QStringLiteral("--probelauf"),
            QStringLiteral("Zeigt bei importieren nur die Zusammenfassung und speichert nichts; "
                           "wie ein Export läuft ein Probelauf auch, während ein Fenster die "

@@ -79,7 +79,7 @@ int ContactGridHook::importFile(const QString &path)
         if (!format)
             throw std::runtime_error(
                 QStringLiteral("Die Datei \"%1\" ist weder eine vCard- (.vcf) noch eine CSV-Datei "
-                               "(.csv).")
+                               "(.csv) noch ein FRITZ!Box-Telefonbuch (.xml).")
                     .arg(path)
                     .toStdString());
         const ImportPlan plan = ContactImport::planFile(path, *format, *m_table, m_country());
@@ -99,7 +99,8 @@ void ContactGridHook::exportFile(const QString &path)
 {
     try {
         const auto format = contactFormatForPath(path);
-        ContactExport::exportNames(*m_table, path, format.value_or(ContactFormat::Csv));
+        ContactExport::exportNames(*m_table, path, format.value_or(ContactFormat::Csv),
+                                   m_country());
     } catch (const std::exception &e) {
         QMessageBox::critical(m_grid->window(), QStringLiteral("Exportieren"),
                               QString::fromUtf8(e.what()));
@@ -110,7 +111,8 @@ void ContactGridHook::importChosen()
 {
     const QString path = QFileDialog::getOpenFileName(
         m_grid->window(), QStringLiteral("Importieren"), QString(),
-        QStringLiteral("Adressbücher (*.vcf *.csv);;vCard (*.vcf);;CSV (*.csv)"));
+        QStringLiteral("Adressbücher (*.vcf *.csv *.xml);;vCard (*.vcf);;CSV (*.csv);;"
+                       "FRITZ!Box-Telefonbuch (*.xml)"));
     if (!path.isEmpty())
         importFile(path);
 }
@@ -120,12 +122,13 @@ void ContactGridHook::exportChosen()
     QString filter;
     QString path = QFileDialog::getSaveFileName(
         m_grid->window(), QStringLiteral("Exportieren"), QStringLiteral("namen.vcf"),
-        QStringLiteral("vCard (*.vcf);;CSV (*.csv)"), &filter);
+        QStringLiteral("vCard (*.vcf);;CSV (*.csv);;FRITZ!Box-Telefonbuch (*.xml)"), &filter);
     if (path.isEmpty())
         return;
     // A name typed without an extension takes the one of the chosen filter.
     if (!contactFormatForPath(path))
-        path += filter.startsWith(QLatin1String("CSV")) ? QStringLiteral(".csv")
-                                                        : QStringLiteral(".vcf");
+        path += filter.startsWith(QLatin1String("CSV"))     ? QStringLiteral(".csv")
+                : filter.startsWith(QLatin1String("FRITZ")) ? QStringLiteral(".xml")
+                                                            : QStringLiteral(".vcf");
     exportFile(path);
 }

@@ -133,6 +133,12 @@ void TestCommandLine::parsesContactCommands_data()
     QTest::newRow("--format=CSV on a file without extension")
         << QStringList{"exportieren", "/tmp/telefon", "--format=CSV"} << C::Export << T::Names
         << "/tmp/telefon" << F::Csv << false;
+    QTest::newRow("import, router phone book by extension")
+        << QStringList{"importieren", "FRITZ.Box_Telefonbuch.XML"} << C::Import << T::Names
+        << "FRITZ.Box_Telefonbuch.XML" << F::FritzBox << false;
+    QTest::newRow("import, router phone book by --format")
+        << QStringList{"importieren", "telefonbuch.txt", "--format", "FritzBox"} << C::Import
+        << T::Names << "telefonbuch.txt" << F::FritzBox << false;
     QTest::newRow("export, the name list by default")
         << QStringList{"exportieren", "telefonbuch.vcard"} << C::Export << T::Names
         << "telefonbuch.vcard" << F::VCard << false;
@@ -221,10 +227,12 @@ void TestCommandLine::refuses_data()
     QTest::newRow("extension that tells no format")
         << QStringList{"importieren", "adressen.ldif"}
         << QStringLiteral("Das Format von \"adressen.ldif\" ist unbekannt: die Datei muss auf "
-                          ".vcf oder .csv enden, sonst --format vcard oder --format csv angeben.");
+                          ".vcf, .csv oder .xml enden, sonst --format vcard, csv oder fritzbox "
+                          "angeben.");
     QTest::newRow("unknown format")
         << QStringList{"importieren", "a.vcf", "--format", "ldif"}
-        << QStringLiteral("Ungültiger Wert für --format: \"ldif\" (erlaubt: vcard, csv).");
+        << QStringLiteral(
+               "Ungültiger Wert für --format: \"ldif\" (erlaubt: vcard, csv, fritzbox).");
     QTest::newRow("format without value") << QStringList{"exportieren", "a.vcf", "--format"}
                                           << QStringLiteral("Die Option --format braucht einen "
                                                             "Wert.");
