@@ -1,11 +1,24 @@
 #include "ImportPlan.h"
 
+#include <QSet>
+#include <utility>
+
 int ImportPlan::addedCount() const
 {
     int n = 0;
     for (const Entry &e : entries)
         n += e.added() ? 1 : 0;
     return n;
+}
+
+int ImportPlan::contactCount() const
+{
+    // A reader gives each number of a contact the contact's own name and first line, so equal
+    // pairs are one contact.
+    QSet<std::pair<int, QString>> contacts;
+    for (const Entry &e : entries)
+        contacts.insert({e.source.line, e.source.name});
+    return int(contacts.size());
 }
 
 int ImportPlan::skippedCount() const
@@ -72,12 +85,17 @@ QString ImportPlan::summaryText() const
                               QStringLiteral(": gleiche Rufnummer wie ") + quoted(e.sameNumberAs));
     }
 
-    QString out = QStringLiteral("Import aus %1: %2 Rufnummern gelesen, %3 werden hinzugefügt, "
-                                 "%4 übersprungen.\n")
-                      .arg(quoted(fileName))
-                      .arg(entries.size())
-                      .arg(addedCount())
-                      .arg(skippedCount());
+    const int contacts = contactCount();
+    const auto numbers = entries.size();
+    // One pass over all values: a file name holding "%2" stays as it is.
+    QString out =
+        QStringLiteral("Import aus %1: %2 %3 mit %4 %5 gelesen, %6 werden hinzugefügt, "
+                       "%7 übersprungen.\n")
+            .arg(quoted(fileName), QString::number(contacts),
+                 contacts == 1 ? QStringLiteral("Kontakt") : QStringLiteral("Kontakte"),
+                 QString::number(numbers),
+                 numbers == 1 ? QStringLiteral("Rufnummer") : QStringLiteral("Rufnummern"),
+                 QString::number(addedCount()), QString::number(skippedCount()));
     section(out, QStringLiteral("Namen auf 20 Zeichen gekürzt"), cut);
     section(out, QStringLiteral("Zeichen durch \"?\" ersetzt"), replacedLines);
     section(out, QStringLiteral("Rufnummer angepasst"), changed);
