@@ -13,11 +13,12 @@ int ImportPlan::addedCount() const
 
 int ImportPlan::contactCount() const
 {
-    // A reader gives each number of a contact the contact's own name and first line, so equal
-    // pairs are one contact.
+    // A reader gives each number of a contact the line where the contact starts; the name
+    // cannot tell them apart, since each number's row may carry its kind ("Anna (mobil)").
+    // Without a line, the name is all there is.
     QSet<std::pair<int, QString>> contacts;
     for (const Entry &e : entries)
-        contacts.insert({e.source.line, e.source.name});
+        contacts.insert({e.source.line, e.source.line > 0 ? QString() : e.source.name});
     return int(contacts.size());
 }
 
