@@ -138,8 +138,9 @@ std::optional<QString> contactOperands(CommandLine &c, const QString &commandNam
     if (!c.format && configuration)
         c.format = ContactFormat::Csv;
     if (!c.format)
-        return QStringLiteral("Das Format von \"%1\" ist unbekannt: die Datei muss auf .vcf oder "
-                              ".csv enden, sonst --format vcard oder --format csv angeben.")
+        return QStringLiteral("Das Format von \"%1\" ist unbekannt: die Datei muss auf .vcf, "
+                              ".csv oder .xml enden, sonst --format vcard, csv oder fritzbox "
+                              "angeben.")
             .arg(c.contactFile);
     if (configuration && *c.format != ContactFormat::Csv)
         return QStringLiteral("Die Konfiguration lässt sich nur als CSV exportieren "
@@ -251,7 +252,7 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
                 return missing();
             c.format = contactFormatForName(*text);
             if (!c.format)
-                return invalid(*text, QStringLiteral("vcard, csv"));
+                return invalid(*text, QStringLiteral("vcard, csv, fritzbox"));
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return error(QStringLiteral("Unbekannte Option \"%1\".").arg(a));
         } else if (!command) {

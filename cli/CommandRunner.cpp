@@ -628,8 +628,7 @@ int CommandRunner::importContacts()
     // Not one entry: not an address book in this format (a CSV file read as vCard, say).
     if (plan.entries.isEmpty()) {
         fail(QStringLiteral("In \"%1\" steht keine Rufnummer im Format %2")
-                 .arg(file, *m_commandLine.format == ContactFormat::VCard ? QStringLiteral("vCard")
-                                                                          : QStringLiteral("CSV")) +
+                 .arg(file, contactFormatTitle(*m_commandLine.format)) +
              nothing);
         return kTableFault;
     }
@@ -706,7 +705,8 @@ int CommandRunner::exportContacts()
         table.openForReading(QStringLiteral("Export"));
         rows = which == CommandLine::Table::Configuration
                    ? ContactExport::exportConfig(table, file, m_describeSetting)
-                   : ContactExport::exportNames(table, file, *m_commandLine.format);
+                   : ContactExport::exportNames(table, file, *m_commandLine.format,
+                                                CountrySetting::read());
         table.close();
     } catch (const std::exception &error) {
         fail(messageOf(error) + QLatin1Char('.'));

@@ -153,9 +153,14 @@ QList<HelpText::Section> HelpText::sections()
            QStringLiteral("velkaro importieren adressbuch.vcf --probelauf")},
           {QStringLiteral("exportieren DATEI [namen|konfig]"),
            QStringLiteral(
-               "Schreibt die Namensliste als vCard 3.0 oder CSV in DATEI, die Konfiguration "
-               "nur als CSV (Schlüssel, Wert, Beschreibung); CSV in UTF-8 mit \";\" als "
-               "Trennzeichen. Eine vorhandene DATEI wird erst ersetzt, wenn die neue ganz "
+               "Schreibt die Namensliste als vCard 3.0, CSV oder FRITZ!Box-Telefonbuch (XML, "
+               "zum Einlesen in den Router) in DATEI, die Konfiguration nur als CSV "
+               "(Schlüssel, Wert, Beschreibung); welches Format, sagt die Endung (.vcf, .csv, "
+               ".xml) oder --format. vCard schreibt die Rufnummern international (+49...), "
+               "damit ein anderes Adressbuch sie auch im Ausland wählt. CSV in UTF-8 mit \";\" "
+               "als Trennzeichen; ein Feld, das mit =, +, -, @ oder Tabulator beginnt, bekommt "
+               "ein ' davor, damit eine Tabellenkalkulation es nicht als Formel ausführt (der "
+               "Import nimmt es wieder weg). Eine vorhandene DATEI wird erst ersetzt, wenn die neue ganz "
                "geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. Ein Export "
                "liest nur und läuft darum auch, während ein Fenster die Tabelle offen hat."),
            QStringLiteral("velkaro exportieren konfig.csv konfig")}}},
@@ -204,10 +209,10 @@ QList<HelpText::Section> HelpText::sections()
            QStringLiteral("Lädt beim Hochladen auch dann hoch, wenn die Prüfung davor etwas "
                           "findet; die Funde werden trotzdem aufgeführt."),
            QStringLiteral("velkaro hochladen namen --trotzdem")},
-          {QStringLiteral("--format vcard|csv"),
+          {QStringLiteral("--format vcard|csv|fritzbox"),
            QStringLiteral("Das Format der DATEI von importieren und exportieren, wenn ihre Endung "
                           "es nicht sagt oder etwas anderes sagt."),
-           QStringLiteral("velkaro exportieren telefonbuch.txt --format vcard")},
+           QStringLiteral("velkaro exportieren router.txt --format fritzbox")},
           {QStringLiteral("--probelauf"),
            QStringLiteral("Zeigt bei importieren nur die Zusammenfassung und speichert nichts; "
                           "wie ein Export läuft ein Probelauf auch, während ein Fenster die "

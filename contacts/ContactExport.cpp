@@ -1,6 +1,9 @@
 #include "ContactExport.h"
 
 #include "CsvWriter.h"
+#include "DialNumber.h"
+#include "FritzBoxWriter.h"
+#include "PhoneName.h"
 #include "VCardWriter.h"
 #include "storage/ListTable.h"
 
@@ -37,16 +40,32 @@ void save(const QString &path, const QByteArray &data)
 
 } // namespace
 
-QByteArray ContactExport::namesToBytes(const ListTable &table, ContactFormat format)
+QByteArray ContactExport::namesToBytes(const ListTable &table, ContactFormat format,
+                                       const QString &homeCountry)
 {
     const int name = column(table, "Name");
     const int number = column(table, "Telefon");
     const int rows = table.rowCount();
-    if (format == ContactFormat::VCard) {
+    switch (format) {
+    case ContactFormat::VCard: {
         VCardWriter writer;
-        for (int row = 0; row < rows; ++row)
-            writer.addCard(table.value(row, name), table.value(row, number));
+        for (int row = 0; row < rows; ++row) {
+            const QString n = table.value(row, name);
+            writer.addCard(n, DialNumber::toInternational(table.value(row, number), homeCountry),
+                           PhoneName::kindOf(n));
+        }
         return writer.data();
+    }
+    case ContactFormat::FritzBox: {
+        FritzBoxWriter writer;
+        for (int row = 0; row < rows; ++row) {
+            const QString n = table.value(row, name);
+            writer.addContact(n, table.value(row, number), PhoneName::kindOf(n));
+        }
+        return writer.data();
+    }
+    case ContactFormat::Csv:
+        break;
     }
     CsvWriter writer;
     writer.addRow({QStringLiteral("Name"), QStringLiteral("Telefon")});
@@ -69,9 +88,10 @@ QByteArray ContactExport::configToBytes(const ListTable &table, const Describe &
     return writer.data();
 }
 
-int ContactExport::exportNames(const ListTable &table, const QString &path, ContactFormat format)
+int ContactExport::exportNames(const ListTable &table, const QString &path, ContactFormat format,
+                               const QString &homeCountry)
 {
-    save(path, namesToBytes(table, format));
+    save(path, namesToBytes(table, format, homeCountry));
     return table.rowCount();
 }
 

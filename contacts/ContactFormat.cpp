@@ -9,6 +9,8 @@ std::optional<ContactFormat> contactFormatForPath(const QString &path)
         return ContactFormat::VCard;
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         return ContactFormat::Csv;
+    if (suffix == QLatin1String("xml"))
+        return ContactFormat::FritzBox;
     return std::nullopt;
 }
 
@@ -19,5 +21,20 @@ std::optional<ContactFormat> contactFormatForName(const QString &name)
         return ContactFormat::VCard;
     if (n == QLatin1String("csv"))
         return ContactFormat::Csv;
+    if (n == QLatin1String("fritzbox"))
+        return ContactFormat::FritzBox;
     return std::nullopt;
+}
+
+QString contactFormatTitle(ContactFormat format)
+{
+    switch (format) {
+    case ContactFormat::VCard:
+        return QStringLiteral("vCard");
+    case ContactFormat::Csv:
+        return QStringLiteral("CSV");
+    case ContactFormat::FritzBox:
+        return QStringLiteral("FRITZ!Box-XML");
+    }
+    return {};
 }

@@ -1,7 +1,9 @@
 #include "ContactImport.h"
 
 #include "CsvReader.h"
+#include "CsvWriter.h"
 #include "DialNumber.h"
+#include "PhoneName.h"
 #include "VCardReader.h"
 #include "storage/ListTable.h"
 #include "storage/NameRule.h"
@@ -15,33 +17,53 @@
 
 namespace {
 
+// The longest label kept as the file gives it: the name keeps at least 11 of its 20 characters.
+constexpr int kMaxLabel = 8;
+
 [[noreturn]] void fail(const QString &message)
 {
     throw std::runtime_error(message.toStdString());
 }
 
-qsizetype codePoints(const QString &text)
+// The word that tells one of a contact's numbers from the others on the phone's display.
+QString labelWord(const ContactRecord &record)
 {
-    return text.toUcs4().size();
-}
-
-QString firstCodePoints(const QString &text, qsizetype count)
-{
-    const QList<uint> ucs4 = text.toUcs4();
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(ucs4.constData()),
-                             std::min(count, ucs4.size()));
-}
-
-// Names come in many shapes: composed umlauts ("u" + combining diaeresis from some phones would
-// not fit the table's character set), control characters, surrounding blanks.
-QString cleanName(const QString &raw)
-{
-    QString name = raw.normalized(QString::NormalizationForm_C);
-    for (QChar &c : name) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
+    switch (record.kind) {
+    case ContactRecord::Kind::Mobile:
+        return QStringLiteral("mobil");
+    case ContactRecord::Kind::Home:
+        return QStringLiteral("privat");
+    case ContactRecord::Kind::Work:
+        return QStringLiteral("Büro");
+    case ContactRecord::Kind::Fax:
+        return QStringLiteral("Fax");
+    case ContactRecord::Kind::Unknown:
+        break;
     }
-    return name.trimmed();
+    const QString label = record.label.simplified();
+    const QString l = label.toLower();
+    if (l.startsWith(QLatin1String("mobil")) || l == QLatin1String("handy") ||
+        l == QLatin1String("cell"))
+        return QStringLiteral("mobil");
+    if (l == QLatin1String("privat") || l == QLatin1String("home"))
+        return QStringLiteral("privat");
+    if (l == QLatin1String("dienstlich") || l == QLatin1String("geschäftlich") ||
+        l == QLatin1String("büro") || l == QLatin1String("work"))
+        return QStringLiteral("Büro");
+    if (l.contains(QLatin1String("fax")))
+        return QStringLiteral("Fax");
+    // A short label of the file's own ("Pager", "Auto") serves as it is; a long one would leave
+    // too little of the name.
+    if (!label.isEmpty() && PhoneName::length(label) <= kMaxLabel)
+        return label;
+    return QStringLiteral("Tel.");
+}
+
+// One contact's numbers stand one after another, each record carrying the contact's line and
+// name.
+bool sameContact(const ContactRecord &a, const ContactRecord &b)
+{
+    return a.line == b.line && a.name == b.name && a.company == b.company;
 }
 
 QString key(const QString &name, const QString &number)
@@ -53,7 +75,26 @@ QString key(const QString &name, const QString &number)
 
 ContactReadResult ContactImport::read(const QByteArray &data, ContactFormat format)
 {
-    return format == ContactFormat::VCard ? VCardReader::read(data) : CsvReader::readContacts(data);
+    switch (format) {
+    case ContactFormat::VCard:
+        return VCardReader::read(data);
+    case ContactFormat::Csv: {
+        // Our own export guards formula-like cells with a "'" (as careful spreadsheets do): the
+        // mark is not part of the name or number.
+        ContactReadResult result = CsvReader::readContacts(data);
+        for (ContactRecord &r : result.records) {
+            r.name = CsvWriter::unguarded(r.name);
+            r.company = CsvWriter::unguarded(r.company);
+            r.number = CsvWriter::unguarded(r.number);
+        }
+        return result;
+    }
+    case ContactFormat::FritzBox:
+        break;
+    }
+    ContactReadResult none;
+    none.problems.append(QStringLiteral("FRITZ!Box-Telefonbücher lassen sich nur exportieren."));
+    return none;
 }
 
 ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &table,
@@ -65,6 +106,19 @@ ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &t
         fail(QStringLiteral("Die Namensliste ist nicht geöffnet."));
     const int nameSize = table.field(nameIndex).size();
     const int numberSize = table.field(numberIndex).size();
+
+    // The table's own conversion decides what it holds: a character that comes back as it went
+    // in. Asked once for each character, as names repeat their letters.
+    QHash<char32_t, bool> known;
+    const PhoneName::Holds holds = [&](char32_t c) {
+        const auto it = known.constFind(c);
+        if (it != known.cend())
+            return *it;
+        const QString s = QString::fromUcs4(&c, 1);
+        const bool same = table.tableToScreenText(table.screenToTableText(s, s.size())) == s;
+        known.insert(c, same);
+        return same;
+    };
 
     QSet<QString> present;                // name and number of every stored row
     QHash<QString, QString> nameOfNumber; // the first name seen with each number
@@ -81,61 +135,87 @@ ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &t
     ImportPlan plan;
     plan.problems = read.problems;
     plan.entries.reserve(read.records.size());
-    for (const ContactRecord &record : read.records) {
-        ImportPlan::Entry e;
-        e.source = record;
-        QString name = cleanName(record.name);
-        if (name.isEmpty()) {
-            e.skipReason = QStringLiteral("kein Name");
-            plan.entries.append(e);
-            continue;
-        }
-        const QString label = cleanName(record.label);
-        if (!label.isEmpty() && codePoints(name) + 3 + codePoints(label) <= nameSize)
-            name += QStringLiteral(" (") + label + u')';
-        e.source.name = name; // the summary shows the name as it was before the cut
-        if (codePoints(name) > nameSize) {
-            name = firstCodePoints(name, nameSize).trimmed();
-            e.nameCut = true;
-        }
-        // The table's own conversion decides the stored text; what it could not hold comes
-        // back as "?" where the name had another character.
-        const QString stored = table.tableToScreenText(table.screenToTableText(name, nameSize));
-        const QList<uint> before = name.toUcs4();
-        const QList<uint> after = stored.toUcs4();
-        for (qsizetype i = 0; i < before.size() && i < after.size(); ++i) {
-            if (before[i] != after[i] && after[i] == u'?') {
-                const QString c =
-                    QString::fromUcs4(reinterpret_cast<const char32_t *>(&before[i]), 1);
-                if (!e.replaced.contains(c))
-                    e.replaced += c;
+    const QList<ContactRecord> &records = read.records;
+    for (qsizetype first = 0, next = 0; first < records.size(); first = next) {
+        next = first + 1;
+        while (next < records.size() && sameContact(records[first], records[next]))
+            ++next;
+
+        // The name once for the contact: a person's name, else the company's.
+        const QString person = records[first].name.simplified();
+        const bool fromCompany = person.isEmpty() && !records[first].company.simplified().isEmpty();
+        const QString raw = fromCompany ? records[first].company.simplified() : person;
+        const PhoneName::Result fitted = PhoneName::fit(raw, holds);
+
+        // The numbers, each once: a number written twice for one contact (once as "+49 ...",
+        // once as "0...") would fill two rows the display cannot tell apart.
+        QList<ImportPlan::Entry> contact;
+        QSet<QString> numbersOfContact;
+        int distinct = 0;
+        for (qsizetype i = first; i < next; ++i) {
+            ImportPlan::Entry e;
+            e.source = records[i];
+            e.fromCompany = fromCompany;
+            e.separators = fitted.separators;
+            e.transliterated = fitted.transliterated;
+            e.dropped = fitted.dropped;
+            DialNumber::Outcome outcome = DialNumber::Outcome::Empty;
+            e.number = DialNumber::toDialable(records[i].number, homeCountry, &outcome);
+            e.numberChanged = outcome == DialNumber::Outcome::Dropped;
+            if (raw.isEmpty()) {
+                e.skipReason = QStringLiteral("kein Name");
+            } else if (fitted.name.isEmpty()) {
+                e.skipReason = QStringLiteral("kein darstellbares Zeichen im Namen");
+            } else if (outcome == DialNumber::Outcome::Empty) {
+                e.skipReason = QStringLiteral("keine Rufnummer");
+            } else if (!DialNumber::fitsField(e.number, numberSize)) {
+                e.skipReason = QStringLiteral("Rufnummer hat mehr als %1 Ziffern").arg(numberSize);
+            } else if (numbersOfContact.contains(e.number)) {
+                e.skipReason = QStringLiteral("Rufnummer steht bei diesem Kontakt schon");
+            } else {
+                numbersOfContact.insert(e.number);
+                ++distinct;
             }
+            contact.append(e);
         }
-        e.name = stored;
 
-        DialNumber::Outcome outcome = DialNumber::Outcome::Empty;
-        e.number = DialNumber::toDialable(record.number, homeCountry, &outcome);
-        e.numberChanged = outcome == DialNumber::Outcome::Dropped;
-
-        if (const QString rule = NameRule::message(e.name); !rule.isEmpty()) {
-            e.skipReason = QStringLiteral("Name abgelehnt: ") + rule;
-        } else if (outcome == DialNumber::Outcome::Empty) {
-            e.skipReason = QStringLiteral("keine Rufnummer");
-        } else if (!DialNumber::fitsField(e.number, numberSize)) {
-            e.skipReason = QStringLiteral("Rufnummer hat mehr als %1 Ziffern").arg(numberSize);
-        } else if (present.contains(key(e.name, e.number))) {
-            e.skipReason = QStringLiteral("steht schon in der Namensliste");
-        } else if (planned.contains(key(e.name, e.number))) {
-            e.skipReason = QStringLiteral("steht mehrmals in der Datei");
-        } else {
-            const auto other = nameOfNumber.constFind(e.number);
-            if (other != nameOfNumber.cend())
-                e.sameNumberAs = *other;
-            else
-                nameOfNumber.insert(e.number, e.name);
-            planned.insert(key(e.name, e.number));
+        QHash<QString, int> labelsUsed;
+        for (ImportPlan::Entry &e : contact) {
+            QString label;
+            if (distinct > 1 && e.added()) {
+                label = PhoneName::fit(labelWord(e.source), holds).name;
+                if (label.isEmpty())
+                    label = QStringLiteral("Tel.");
+                if (const int n = ++labelsUsed[label]; n > 1)
+                    label += u' ' + QString::number(n);
+            }
+            // The label stays whole; the name gives way to it.
+            e.wanted = label.isEmpty() ? fitted.name : fitted.name + u' ' + label;
+            const QString name = label.isEmpty()
+                                     ? PhoneName::cut(fitted.name, nameSize)
+                                     : PhoneName::withLabel(fitted.name, label, nameSize);
+            e.nameCut = name != e.wanted;
+            e.name = table.tableToScreenText(table.screenToTableText(name, nameSize));
+            if (!e.added()) {
+                plan.entries.append(e);
+                continue;
+            }
+            if (const QString rule = NameRule::message(e.name); !rule.isEmpty()) {
+                e.skipReason = QStringLiteral("Name abgelehnt: ") + rule;
+            } else if (present.contains(key(e.name, e.number))) {
+                e.skipReason = QStringLiteral("steht schon in der Namensliste");
+            } else if (planned.contains(key(e.name, e.number))) {
+                e.skipReason = QStringLiteral("steht mehrmals in der Datei");
+            } else {
+                const auto other = nameOfNumber.constFind(e.number);
+                if (other != nameOfNumber.cend())
+                    e.sameNumberAs = *other;
+                else
+                    nameOfNumber.insert(e.number, e.name);
+                planned.insert(key(e.name, e.number));
+            }
+            plan.entries.append(e);
         }
-        plan.entries.append(e);
     }
     return plan;
 }

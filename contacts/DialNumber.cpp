@@ -1,5 +1,7 @@
 #include "DialNumber.h"
 
+#include <QStringList>
+
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 
@@ -38,6 +40,25 @@ const PhoneNumberUtil &util()
 
 QString DialNumber::toDialable(const QString &raw, const QString &homeCountry, Outcome *outcome)
 {
+    // A tel: address names its extension apart (";ext=12"); the phone reaches an extension by
+    // dialling its digits after the number, as "4711-12" written in a German address book does.
+    const QString trimmed = raw.trimmed();
+    if (trimmed.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
+        const QStringList parts = trimmed.mid(4).split(u';');
+        QString extension;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            if (parts[i].startsWith(QLatin1String("ext="), Qt::CaseInsensitive))
+                extension = digitsOf(parts[i].mid(4));
+        }
+        Outcome result = Outcome::Empty;
+        QString dial = toDialable(parts.front(), homeCountry, &result);
+        if (result != Outcome::Empty)
+            dial += extension;
+        if (outcome)
+            *outcome = result;
+        return dial;
+    }
+
     Outcome result = Outcome::Parsed;
     QString dial;
     std::string region = homeCountry.trimmed().toUpper().toStdString();
@@ -94,6 +115,26 @@ QString DialNumber::toDialable(const QString &raw, const QString &homeCountry, O
     if (outcome)
         *outcome = result;
     return dial;
+}
+
+QString DialNumber::toInternational(const QString &digits, const QString &homeCountry)
+{
+    const QString text = digits.trimmed();
+    // Without a trunk or international prefix the number is short or internal (see toDialable).
+    if (!text.startsWith(u'0') || digitsOf(text) != text)
+        return text;
+    std::string region = homeCountry.trimmed().toUpper().toStdString();
+    if (util().GetCountryCodeForRegion(region) == 0)
+        region = "DE";
+    PhoneNumber number;
+    // Only a number the plan knows: for others the library may keep the trunk prefix inside the
+    // international form ("0301" would become "+490301", which reaches nobody).
+    if (util().Parse(text.toStdString(), region, &number) != PhoneNumberUtil::NO_PARSING_ERROR ||
+        !util().IsValidNumber(number))
+        return text;
+    std::string formatted;
+    util().Format(number, PhoneNumberUtil::E164, &formatted);
+    return QString::fromStdString(formatted);
 }
 
 bool DialNumber::fitsField(const QString &digits, int maxDigits)

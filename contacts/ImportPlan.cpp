@@ -60,11 +60,49 @@ void section(QString &out, const QString &title, const QStringList &lines)
         out += line + u'\n';
 }
 
+// What was changed in a name, each fact in a few words.
+QStringList adjustments(const ImportPlan::Entry &e)
+{
+    QStringList facts;
+    if (e.fromCompany)
+        facts.append(QStringLiteral("Firma als Name"));
+    if (e.separators)
+        facts.append(QStringLiteral("\",\" und \";\" durch Leerzeichen ersetzt"));
+    if (!e.transliterated.isEmpty())
+        facts.append(QStringLiteral("umschrieben: ") + e.transliterated);
+    if (!e.dropped.isEmpty())
+        facts.append(QStringLiteral("weggelassen: ") + e.dropped);
+    return facts;
+}
+
 } // namespace
+
+ImportPlan::Entry::Outcome ImportPlan::Entry::outcome() const
+{
+    if (!added())
+        return Outcome::Skipped;
+    if (nameAdjusted() || numberChanged)
+        return Outcome::Adjusted;
+    if (nameCut)
+        return Outcome::Cut;
+    return Outcome::New;
+}
+
+QString ImportPlan::Entry::outcomeText() const
+{
+    if (!added())
+        return QStringLiteral("übersprungen: ") + skipReason;
+    QStringList words;
+    if (nameAdjusted() || numberChanged)
+        words.append(QStringLiteral("angepasst"));
+    if (nameCut)
+        words.append(QStringLiteral("gekürzt"));
+    return words.isEmpty() ? QStringLiteral("neu") : words.join(QStringLiteral(", "));
+}
 
 QString ImportPlan::summaryText() const
 {
-    QStringList cut, replacedLines, changed, sameNumber, skipped;
+    QStringList cut, adjusted, changed, sameNumber, skipped;
     for (const Entry &e : entries) {
         if (!e.added()) {
             const QString shown = e.name.isEmpty() ? quoted(e.source.name) : quoted(e.name);
@@ -72,12 +110,12 @@ QString ImportPlan::summaryText() const
                            QStringLiteral(": ") + e.skipReason);
             continue;
         }
+        if (e.nameAdjusted())
+            adjusted.append(where(e) + quoted(e.fromCompany ? e.source.company : e.source.name) +
+                            QStringLiteral(" wird zu ") + quoted(e.name) + QStringLiteral(" (") +
+                            adjustments(e).join(QStringLiteral("; ")) + u')');
         if (e.nameCut)
-            cut.append(where(e) + quoted(e.source.name) + QStringLiteral(" wird zu ") +
-                       quoted(e.name));
-        if (!e.replaced.isEmpty())
-            replacedLines.append(where(e) + quoted(e.name) +
-                                 QStringLiteral(": nicht darstellbar: ") + e.replaced);
+            cut.append(where(e) + quoted(e.wanted) + QStringLiteral(" wird zu ") + quoted(e.name));
         if (e.numberChanged)
             changed.append(where(e) + quoted(e.source.number) + QStringLiteral(" wird zu ") +
                            e.number);
@@ -97,8 +135,8 @@ QString ImportPlan::summaryText() const
                  QString::number(numbers),
                  numbers == 1 ? QStringLiteral("Rufnummer") : QStringLiteral("Rufnummern"),
                  QString::number(addedCount()), QString::number(skippedCount()));
+    section(out, QStringLiteral("Namen angepasst"), adjusted);
     section(out, QStringLiteral("Namen auf 20 Zeichen gekürzt"), cut);
-    section(out, QStringLiteral("Zeichen durch \"?\" ersetzt"), replacedLines);
     section(out, QStringLiteral("Rufnummer angepasst"), changed);
     section(out, QStringLiteral("Rufnummer schon unter anderem Namen"), sameNumber);
     section(out, QStringLiteral("Übersprungen"), skipped);

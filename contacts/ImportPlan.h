@@ -14,15 +14,32 @@ class ImportPlan
 public:
     struct Entry
     {
+        // What happened to the row, as the import window lists it.
+        enum class Outcome { New, Cut, Adjusted, Skipped };
+
         ContactRecord source;
+        QString wanted;             // the name fitted to the phone with its label, before the cut
         QString name;               // as it will be stored (cut, in the table's character set)
         QString number;             // digits as the phone dials them
+        bool fromCompany = false;   // no person's name: the company's name is used
+        bool separators = false;    // a "," or ";" in the name became a blank
+        QString transliterated;     // characters written in Latin letters instead, each once
+        QString dropped;            // symbols, emoji and the like left out of the name, each once
         bool nameCut = false;       // longer than the field; the cut name is stored
-        QString replaced;           // characters the table's character set lacks, each once
         bool numberChanged = false; // characters other than digits and spacing were dropped
         QString sameNumberAs;       // the name another row with this number already has
         QString skipReason;         // empty: the entry is added
+
         bool added() const { return skipReason.isEmpty(); }
+        bool nameAdjusted() const
+        {
+            return fromCompany || separators || !transliterated.isEmpty() || !dropped.isEmpty();
+        }
+        // Skipped before adjusted before cut: the first that applies.
+        Outcome outcome() const;
+        // German, every fact that applies: "neu", "gekürzt", "angepasst, gekürzt",
+        // "übersprungen: keine Rufnummer".
+        QString outcomeText() const;
     };
 
     QString fileName; // shown in the summary

@@ -236,7 +236,10 @@ void finishCard(const Card &card, ContactReadResult &result)
             result.truncated = true;
             return;
         }
-        result.records.append(ContactRecord{name, {}, {}, card.line}); // reported, not dropped
+        ContactRecord record;
+        record.name = name;
+        record.line = card.line;
+        result.records.append(record); // reported, not dropped
     }
     for (const Property &tel : card.tels) {
         if (result.records.size() >= ContactReadResult::kMaxRecords) {
@@ -247,16 +250,8 @@ void finishCard(const Card &card, ContactReadResult &result)
         record.name = name;
         record.line = card.line;
         QString number = decodeValue(tel).trimmed();
-        if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
-            number = number.mid(4);
-            // A tel: address may carry ";ext=" and other parameters after the number.
-            const qsizetype semicolon = number.indexOf(u';');
-            const QString params = semicolon >= 0 ? number.mid(semicolon) : QString();
-            number = number.left(semicolon >= 0 ? semicolon : number.size());
-            const qsizetype ext = params.indexOf(QLatin1String(";ext="), 0, Qt::CaseInsensitive);
-            if (ext >= 0)
-                number += QLatin1String(" ext. ") + params.mid(ext + 5).section(u';', 0, 0);
-        }
+        // A tel: address ("tel:+49-89-7654321;ext=12") stays whole: DialNumber reads its
+        // extension.
         record.number = unescape(number);
         if (card.tels.size() > 1)
             record.label = VCardReader::labelForTypes(typesOf(tel));

@@ -17,20 +17,21 @@ QString escaped(const QString &text)
     return out;
 }
 
-// N wants the family name apart: the list holds one text, so the last word counts as the family
-// name, and a type in brackets after the name ("Anna Müller (mobil)") is left out of it.
-QString structuredName(const QString &name)
+QByteArray telType(ContactRecord::Kind kind)
 {
-    QString base = name.trimmed();
-    if (base.endsWith(u')')) {
-        const qsizetype open = base.lastIndexOf(QStringLiteral(" ("));
-        if (open > 0)
-            base = base.left(open).trimmed();
+    switch (kind) {
+    case ContactRecord::Kind::Mobile:
+        return "CELL";
+    case ContactRecord::Kind::Home:
+        return "HOME";
+    case ContactRecord::Kind::Work:
+        return "WORK";
+    case ContactRecord::Kind::Fax:
+        return "FAX";
+    case ContactRecord::Kind::Unknown:
+        break;
     }
-    const qsizetype space = base.lastIndexOf(u' ');
-    const QString family = space < 0 ? base : base.mid(space + 1);
-    const QString given = space < 0 ? QString() : base.left(space);
-    return escaped(family) + u';' + escaped(given) + QStringLiteral(";;;");
+    return "VOICE";
 }
 
 } // namespace
@@ -54,13 +55,13 @@ void VCardWriter::addLine(const QByteArray &line)
     m_data.append("\r\n");
 }
 
-void VCardWriter::addCard(const QString &name, const QString &number)
+void VCardWriter::addCard(const QString &name, const QString &number, ContactRecord::Kind kind)
 {
     addLine("BEGIN:VCARD");
     addLine("VERSION:3.0");
     addLine("FN:" + escaped(name).toUtf8());
-    addLine("N:" + structuredName(name).toUtf8());
+    addLine("N:" + escaped(name.trimmed()).toUtf8() + ";;;;");
     if (!number.trimmed().isEmpty())
-        addLine("TEL;TYPE=VOICE:" + escaped(number.trimmed()).toUtf8());
+        addLine("TEL;TYPE=" + telType(kind) + ':' + escaped(number.trimmed()).toUtf8());
     addLine("END:VCARD");
 }

@@ -128,7 +128,8 @@ void ContactGridHook::exportFile(const QString &path)
 {
     try {
         const auto format = contactFormatForPath(path);
-        ContactExport::exportNames(*m_table, path, format.value_or(ContactFormat::Csv));
+        ContactExport::exportNames(*m_table, path, format.value_or(ContactFormat::Csv),
+                                   m_country());
     } catch (const std::exception &e) {
         QMessageBox::critical(m_grid->window(), QStringLiteral("Exportieren"),
                               QString::fromUtf8(e.what()));
@@ -140,7 +141,7 @@ void ContactGridHook::importChosen()
     const QString path = QFileDialog::getOpenFileName(
         m_grid->window(), QStringLiteral("Importieren"), QString(),
         QStringLiteral("Adressbücher (*.vcf *.csv *.txt *.xml);;vCard (*.vcf);;CSV (*.csv *.txt);;"
-                       "XML (*.xml);;Alle Dateien (*)"));
+                       "FRITZ!Box-Telefonbuch (*.xml);;Alle Dateien (*)"));
     if (!path.isEmpty())
         importFile(path);
 }
@@ -150,12 +151,13 @@ void ContactGridHook::exportChosen()
     QString filter;
     QString path = QFileDialog::getSaveFileName(
         m_grid->window(), QStringLiteral("Exportieren"), QStringLiteral("namen.vcf"),
-        QStringLiteral("vCard (*.vcf);;CSV (*.csv)"), &filter);
+        QStringLiteral("vCard (*.vcf);;CSV (*.csv);;FRITZ!Box-Telefonbuch (*.xml)"), &filter);
     if (path.isEmpty())
         return;
     // A name typed without an extension takes the one of the chosen filter.
     if (!contactFormatForPath(path))
-        path += filter.startsWith(QLatin1String("CSV")) ? QStringLiteral(".csv")
-                                                        : QStringLiteral(".vcf");
+        path += filter.startsWith(QLatin1String("CSV"))     ? QStringLiteral(".csv")
+                : filter.startsWith(QLatin1String("FRITZ")) ? QStringLiteral(".xml")
+                                                            : QStringLiteral(".vcf");
     exportFile(path);
 }

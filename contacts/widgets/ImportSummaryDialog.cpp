@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,7 +45,7 @@ ImportSummaryDialog::ImportSummaryDialog(const ImportPlan &plan, QWidget *parent
         const QString number = entry.number.isEmpty() ? entry.source.number : entry.number;
         m_rows->setItem(row, kNameColumn, new QTableWidgetItem(name));
         m_rows->setItem(row, kNumberColumn, new QTableWidgetItem(number));
-        m_rows->setItem(row, kOutcomeColumn, new QTableWidgetItem(outcome(entry)));
+        m_rows->setItem(row, kOutcomeColumn, new QTableWidgetItem(entry.outcomeText()));
     }
     m_rows->resizeColumnsToContents();
     m_rows->horizontalHeader()->setStretchLastSection(true);
@@ -66,20 +65,6 @@ ImportSummaryDialog::ImportSummaryDialog(const ImportPlan &plan, QWidget *parent
     layout->addWidget(m_text, 1);
     layout->addWidget(m_rows, 2);
     layout->addWidget(buttons);
-}
-
-QString ImportSummaryDialog::outcome(const ImportPlan::Entry &entry)
-{
-    if (!entry.added())
-        return QStringLiteral("übersprungen: ") + entry.skipReason;
-    QStringList what;
-    if (entry.nameCut)
-        what << QStringLiteral("gekürzt");
-    if (!entry.replaced.isEmpty() || entry.numberChanged)
-        what << QStringLiteral("angepasst");
-    if (what.isEmpty())
-        what << QStringLiteral("neu");
-    return what.join(QStringLiteral(", "));
 }
 
 bool ImportSummaryDialog::confirm(const ImportPlan &plan, QWidget *parent)

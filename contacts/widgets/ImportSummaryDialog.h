@@ -21,10 +21,6 @@ public:
     // Shows the dialog modally; true when the user chose "Übernehmen".
     static bool confirm(const ImportPlan &plan, QWidget *parent);
 
-    // What becomes of one row, as the table's last column says it: "neu", "gekürzt",
-    // "angepasst" (several joined by ", "), or "übersprungen: " and the reason.
-    static QString outcome(const ImportPlan::Entry &entry);
-
 private:
     QPlainTextEdit *m_text = nullptr;
     QTableWidget *m_rows = nullptr;

@@ -221,10 +221,12 @@ void TestCommandLine::refuses_data()
     QTest::newRow("extension that tells no format")
         << QStringList{"importieren", "adressen.ldif"}
         << QStringLiteral("Das Format von \"adressen.ldif\" ist unbekannt: die Datei muss auf "
-                          ".vcf oder .csv enden, sonst --format vcard oder --format csv angeben.");
+                          ".vcf, .csv oder .xml enden, sonst --format vcard, csv oder fritzbox "
+                          "angeben.");
     QTest::newRow("unknown format")
         << QStringList{"importieren", "a.vcf", "--format", "ldif"}
-        << QStringLiteral("Ungültiger Wert für --format: \"ldif\" (erlaubt: vcard, csv).");
+        << QStringLiteral(
+               "Ungültiger Wert für --format: \"ldif\" (erlaubt: vcard, csv, fritzbox).");
     QTest::newRow("format without value") << QStringList{"exportieren", "a.vcf", "--format"}
                                           << QStringLiteral("Die Option --format braucht einen "
                                                             "Wert.");

@@ -151,6 +151,20 @@ void TestContacts::imports_data()
            "hinzugefügt, 0 übersprungen."
         << QStringList{"Anna Müller|0301234567", "Ødegård Søren \"Sonny|004533123456",
                        "Ødegård Søren \"Sonny|004520123456"};
+    QTest::newRow("names the phone takes: comma, Polish, Greek, emoji, labels, extension")
+        << "names.vcf" << false
+        << "Import aus \"names.vcf\": 8 Kontakte mit 12 Rufnummern gelesen, 10 werden "
+           "hinzugefügt, 2 übersprungen."
+        << QStringList{"Müller Hans|0301234567",
+                       "Lukasz Wójcik|0048601234567",
+                       "Giorgos Papadopoulos|00306912345678",
+                       "Oma Hilde|0341998877",
+                       "Jörg Schröder mobil|01711234567",
+                       "Jörg Schröder privat|0307654321",
+                       "Jörg Schröder Büro|0897654321",
+                       "Jörg Schröder Fax|0897654322",
+                       "Zentrale Nord|089765432112",
+                       "=SUMME(A1)|0301"};
 }
 
 void TestContacts::imports()
@@ -306,6 +320,9 @@ void TestContacts::exportReadsBackAndImportsAgain_data()
     QTest::newRow("CSV by extension") << "telefonbuch.CSV" << QStringList{} << "csv";
     QTest::newRow("vCard by --format over .txt")
         << "telefonbuch.txt" << QStringList{"--format", "vcard"} << "vcard";
+    QTest::newRow("FRITZ!Box by extension") << "router.xml" << QStringList{} << "fritzbox";
+    QTest::newRow("FRITZ!Box by --format over .txt")
+        << "router.txt" << QStringList{"--format", "fritzbox"} << "fritzbox";
 }
 
 void TestContacts::exportReadsBackAndImportsAgain()
@@ -313,12 +330,13 @@ void TestContacts::exportReadsBackAndImportsAgain()
     QFETCH(QString, file);
     QFETCH(QStringList, options);
     QFETCH(QString, reader);
-    // Umlauts, a cut name, a replaced character, a type in brackets and an internal number.
+    // Umlauts, a cut name, a transliterated character, labels, an internal number, a name a
+    // spreadsheet would run as a formula.
     for (const char *fixture :
-         {"spreadsheet_de.csv", "book_v30_folded.vcf", "phone_v21_qp_utf8.vcf"})
+         {"spreadsheet_de.csv", "book_v30_folded.vcf", "phone_v21_qp_utf8.vcf", "names.vcf"})
         QCOMPARE(velkaro({"importieren", contactFile(fixture)}).code, 0);
     const QStringList rows = tableRows(table());
-    QCOMPARE(rows.size(), 11); // the phone's "Jürgen Müller" at home is in the spreadsheet too
+    QCOMPARE(rows.size(), 21); // the phone's "Jürgen Müller" at home is in the spreadsheet too
     // An export from last night is replaced.
     const QString target = path(file);
     QVERIFY(writeBytes(target, "alt\n"));
@@ -326,12 +344,30 @@ void TestContacts::exportReadsBackAndImportsAgain()
     const Run run = velkaro(QStringList{"exportieren", target} + options);
     QVERIFY2(run.code == 0, run.err.constData());
     QCOMPARE(QString::fromUtf8(run.err),
-             QStringLiteral("11 Namen aus \"%1\" exportiert nach \"%2\".\n").arg(table(), target));
+             QStringLiteral("21 Namen aus \"%1\" exportiert nach \"%2\".\n").arg(table(), target));
     QVERIFY(run.out.isEmpty());
     QStringList read = exportedRows(reader, target);
-    if (reader == QLatin1String("csv"))
+    QStringList expected = rows;
+    if (reader == QLatin1String("csv")) {
         QCOMPARE(read.takeFirst(), QStringLiteral("Name|Telefon"));
-    QCOMPARE(read, rows);
+        // The reader fails on a cell a spreadsheet would run; the guarded one is text.
+        expected.replaceInStrings(QStringLiteral("=SUMME"), QStringLiteral("'=SUMME"));
+    } else {
+        for (QString &row : read) {
+            QStringList fields = row.split(u'|');
+            QCOMPARE(fields.size(), 3); // name, number, its kind
+            QString &number = fields[1];
+            // vCard numbers are international, from the home country Germany.
+            if (reader == QLatin1String("vcard") && number.startsWith(QLatin1String("+49")))
+                number = u'0' + number.mid(3);
+            else if (reader == QLatin1String("vcard") && number.startsWith(u'+'))
+                number = QStringLiteral("00") + number.mid(1);
+            row = fields[0] + u'|' + fields[1];
+        }
+    }
+    QCOMPARE(read, expected);
+    if (reader == QLatin1String("fritzbox"))
+        return; // for the router; Velkaro reads no FRITZ!Box file
 
     // Read back into an empty folder, the export gives the same rows in the same order.
     QTemporaryDir other;

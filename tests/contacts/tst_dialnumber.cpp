@@ -8,6 +8,8 @@ class TestDialNumber : public QObject
 private slots:
     void toDialable_data();
     void toDialable();
+    void toInternational_data();
+    void toInternational();
     void fitsField_data();
     void fitsField();
 };
@@ -47,6 +49,16 @@ void TestDialNumber::toDialable_data()
     row("no digit", "n/a", "DE", "", O::Empty);
     row("empty", "", "DE", "", O::Empty);
     row("full-width digits are not digits", "\xef\xbc\x91\xef\xbc\x92", "DE", "", O::Empty);
+    // A tel: address's extension is dialled after the number, as "4711-0" is above.
+    row("tel: address with extension", "tel:+49-89-7654321;ext=12", "DE", "089765432112",
+        O::Parsed);
+    row("tel: address without extension", "tel:+49-89-7654321", "DE", "0897654321", O::Parsed);
+    row("tel: in capitals, abroad", "TEL:+33-1-23-45-67-89;EXT=5", "DE", "00331234567895",
+        O::Parsed);
+    row("tel: extension after other parameters", "tel:0897654321;phone-context=+49;ext=1-2", "DE",
+        "089765432112", O::Parsed);
+    row("tel: short number", "tel:110", "DE", "110", O::Digits);
+    row("tel: without a number keeps no extension", "tel:;ext=12", "DE", "", O::Empty);
 }
 
 void TestDialNumber::toDialable()
@@ -58,6 +70,40 @@ void TestDialNumber::toDialable()
     DialNumber::Outcome got = DialNumber::Outcome::Parsed;
     QCOMPARE(DialNumber::toDialable(raw, country, &got), dial);
     QCOMPARE(int(got), outcome);
+}
+
+void TestDialNumber::toInternational_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("international");
+    const auto row = [](const char *name, const char *digits, const char *country,
+                        const char *international) {
+        QTest::newRow(name) << QString::fromLatin1(digits) << QString::fromLatin1(country)
+                            << QString::fromLatin1(international);
+    };
+    row("home, national", "0301234567", "DE", "+49301234567");
+    row("home mobile", "01711234567", "DE", "+491711234567");
+    row("abroad", "0033123456789", "DE", "+33123456789");
+    row("home is Austria", "015880", "AT", "+4315880");
+    row("German number from Austria", "0049301234567", "AT", "+49301234567");
+    row("emergency stays", "110", "DE", "110");
+    row("internal stays", "22", "DE", "22");
+    row("dialled only within its area stays", "0301", "DE", "0301");
+    row("too long stays", "01234567890123456789", "DE", "01234567890123456789");
+    row("not only digits stays", "030 123", "DE", "030 123");
+    row("empty", "", "DE", "");
+}
+
+void TestDialNumber::toInternational()
+{
+    QFETCH(QString, digits);
+    QFETCH(QString, country);
+    QFETCH(QString, international);
+    QCOMPARE(DialNumber::toInternational(digits, country), international);
+    // What the vCard carries comes back as the phone's digits.
+    if (international.startsWith(u'+'))
+        QCOMPARE(DialNumber::toDialable(international, country), digits);
 }
 
 void TestDialNumber::fitsField_data()

@@ -3,6 +3,7 @@
 #include "ContactsTestUtil.h"
 #include "contacts/ContactExport.h"
 #include "contacts/ContactImport.h"
+#include "contacts/FritzBoxWriter.h"
 #include "contacts/VCardReader.h"
 #include "contacts/VCardWriter.h"
 
@@ -18,6 +19,7 @@ private slots:
     void roundTrip();
     void folding_data();
     void folding();
+    void fritzBoxText();
     void configToCsv();
     void unwritableTarget();
 };
@@ -25,7 +27,8 @@ private slots:
 namespace {
 
 // Names and numbers a name list holds: umlauts, the longest name, quotes and a backslash, every
-// digit the mask lets through, the longest number, internal numbers.
+// digit the mask lets through, the longest number, internal numbers, names a spreadsheet would
+// run as formulas, labels of a contact's numbers.
 const QStringList kRows = {
     QStringLiteral("Jürgen Müller|0301234567"),
     QStringLiteral("Äöüß ÄÖÜ éèê ñ å ø|01234567890123456789"),
@@ -36,6 +39,84 @@ const QStringList kRows = {
     QStringLiteral("Frankreich|0033123456789"),
     QStringLiteral("Jürgen Müller|01711234567"),
     QStringLiteral("X|0"),
+    QStringLiteral("=SUMME(A1)|0301"),
+    QStringLiteral("+Notruf|110"),
+    QStringLiteral("-x|0302"),
+    QStringLiteral("@Heim|0303"),
+    QStringLiteral("'=schon markiert|0304"),
+    QStringLiteral("'s-Hertogenbosch|0305"),
+    QStringLiteral("Jörg Schröder mobil|01711234567"),
+    QStringLiteral("Jörg Schröder privat|0301234568"),
+    QStringLiteral("Jörg Schröder Büro|0897654321"),
+    QStringLiteral("Jörg Schröder Fax 2|0897654322"),
+};
+
+// What the independent readers see of kRows, in the order of kRows.
+const QStringList kVCard = {
+    QStringLiteral("Jürgen Müller|+49301234567|VOICE"),
+    QStringLiteral("Äöüß ÄÖÜ éèê ñ å ø|01234567890123456789|VOICE"),
+    QStringLiteral("Anna Müller (mobil)|+491709876543|CELL"),
+    QStringLiteral("\"Zum Löwen\" Gaststät|+49891111|VOICE"),
+    QStringLiteral("C:\\Pfad Anna|9876543210|VOICE"),
+    QStringLiteral("Pforte|7|VOICE"),
+    QStringLiteral("Frankreich|+33123456789|VOICE"),
+    QStringLiteral("Jürgen Müller|+491711234567|VOICE"),
+    QStringLiteral("X|0|VOICE"),
+    QStringLiteral("=SUMME(A1)|0301|VOICE"),
+    QStringLiteral("+Notruf|110|VOICE"),
+    QStringLiteral("-x|0302|VOICE"),
+    QStringLiteral("@Heim|0303|VOICE"),
+    QStringLiteral("'=schon markiert|0304|VOICE"),
+    QStringLiteral("'s-Hertogenbosch|0305|VOICE"),
+    QStringLiteral("Jörg Schröder mobil|+491711234567|CELL"),
+    QStringLiteral("Jörg Schröder privat|+49301234568|HOME"),
+    QStringLiteral("Jörg Schröder Büro|+49897654321|WORK"),
+    QStringLiteral("Jörg Schröder Fax 2|+49897654322|FAX"),
+};
+
+const QStringList kCsv = {
+    QStringLiteral("Name|Telefon"),
+    QStringLiteral("Jürgen Müller|0301234567"),
+    QStringLiteral("Äöüß ÄÖÜ éèê ñ å ø|01234567890123456789"),
+    QStringLiteral("Anna Müller (mobil)|01709876543"),
+    QStringLiteral("\"Zum Löwen\" Gaststät|0891111"),
+    QStringLiteral("C:\\Pfad Anna|9876543210"),
+    QStringLiteral("Pforte|7"),
+    QStringLiteral("Frankreich|0033123456789"),
+    QStringLiteral("Jürgen Müller|01711234567"),
+    QStringLiteral("X|0"),
+    QStringLiteral("'=SUMME(A1)|0301"),
+    QStringLiteral("'+Notruf|110"),
+    QStringLiteral("'-x|0302"),
+    QStringLiteral("'@Heim|0303"),
+    QStringLiteral("''=schon markiert|0304"),
+    QStringLiteral("'s-Hertogenbosch|0305"),
+    QStringLiteral("Jörg Schröder mobil|01711234567"),
+    QStringLiteral("Jörg Schröder privat|0301234568"),
+    QStringLiteral("Jörg Schröder Büro|0897654321"),
+    QStringLiteral("Jörg Schröder Fax 2|0897654322"),
+};
+
+const QStringList kFritzBox = {
+    QStringLiteral("Jürgen Müller|0301234567|home"),
+    QStringLiteral("Äöüß ÄÖÜ éèê ñ å ø|01234567890123456789|home"),
+    QStringLiteral("Anna Müller (mobil)|01709876543|mobile"),
+    QStringLiteral("\"Zum Löwen\" Gaststät|0891111|home"),
+    QStringLiteral("C:\\Pfad Anna|9876543210|home"),
+    QStringLiteral("Pforte|7|home"),
+    QStringLiteral("Frankreich|0033123456789|home"),
+    QStringLiteral("Jürgen Müller|01711234567|home"),
+    QStringLiteral("X|0|home"),
+    QStringLiteral("=SUMME(A1)|0301|home"),
+    QStringLiteral("+Notruf|110|home"),
+    QStringLiteral("-x|0302|home"),
+    QStringLiteral("@Heim|0303|home"),
+    QStringLiteral("'=schon markiert|0304|home"),
+    QStringLiteral("'s-Hertogenbosch|0305|home"),
+    QStringLiteral("Jörg Schröder mobil|01711234567|mobile"),
+    QStringLiteral("Jörg Schröder privat|0301234568|home"),
+    QStringLiteral("Jörg Schröder Büro|0897654321|work"),
+    QStringLiteral("Jörg Schröder Fax 2|0897654322|fax_work"),
 };
 
 void fill(ListTable &table, const QStringList &rows)
@@ -50,17 +131,21 @@ void TestExport::roundTrip_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reader");
     QTest::addColumn<QStringList>("independent"); // what the independent reader sees
-    QStringList csv = kRows;
-    csv.prepend(QStringLiteral("Name|Telefon"));
-    QTest::newRow("vCard") << int(ContactFormat::VCard) << QStringLiteral("liste.vcf") << kRows;
-    QTest::newRow("CSV") << int(ContactFormat::Csv) << QStringLiteral("liste.csv") << csv;
+    QTest::newRow("vCard") << int(ContactFormat::VCard) << QStringLiteral("liste.vcf")
+                           << QStringLiteral("vcard") << kVCard;
+    QTest::newRow("CSV") << int(ContactFormat::Csv) << QStringLiteral("liste.csv")
+                         << QStringLiteral("csv") << kCsv;
+    QTest::newRow("FRITZ!Box") << int(ContactFormat::FritzBox) << QStringLiteral("liste.xml")
+                               << QStringLiteral("fritzbox") << kFritzBox;
 }
 
 void TestExport::roundTrip()
 {
     QFETCH(int, format);
     QFETCH(QString, file);
+    QFETCH(QString, reader);
     QFETCH(QStringList, independent);
     QTemporaryDir dir;
     QTemporaryDir dir2;
@@ -70,17 +155,17 @@ void TestExport::roundTrip()
     QCOMPARE(contactstest::rowsOf(table), kRows);
 
     const QString path = dir.filePath(file);
-    QCOMPARE(ContactExport::exportNames(table, path, ContactFormat(format)), int(kRows.size()));
+    QCOMPARE(ContactExport::exportNames(table, path, ContactFormat(format), QStringLiteral("DE")),
+             int(kRows.size()));
 
     bool ok = false;
-    const QString seen = contactstest::runPython(
-        QStringLiteral("read_export.py"),
-        {format == int(ContactFormat::VCard) ? QStringLiteral("vcard") : QStringLiteral("csv"),
-         path},
-        &ok);
+    const QString seen =
+        contactstest::runPython(QStringLiteral("read_export.py"), {reader, path}, &ok);
     QVERIFY(ok);
     QCOMPARE(seen.split(u'\n', Qt::SkipEmptyParts), independent);
 
+    if (ContactFormat(format) == ContactFormat::FritzBox)
+        return; // read by the router; Velkaro does not import it
     ListTable again(QStringLiteral("namen"));
     contactstest::openNamen(again, dir2.path());
     const ImportPlan plan =
@@ -118,10 +203,31 @@ void TestExport::folding()
     const QString seen = contactstest::runPython(QStringLiteral("read_export.py"),
                                                  {QStringLiteral("vcard"), path}, &ok);
     QVERIFY(ok);
-    QCOMPARE(seen.trimmed(), name + QStringLiteral("|0301"));
+    QCOMPARE(seen.trimmed(), name + QStringLiteral("|0301|VOICE"));
     const ContactReadResult read = VCardReader::read(writer.data());
     QCOMPARE(read.records.size(), 1);
     QCOMPARE(read.records[0].name, name);
+}
+
+void TestExport::fritzBoxText()
+{
+    // Markup characters, a control character XML cannot carry even escaped, a row without a
+    // number: the file stays well-formed and says what the row says.
+    FritzBoxWriter writer;
+    writer.addContact(QStringLiteral("A & B <C> \"D\""), QStringLiteral("0301"));
+    writer.addContact(QStringLiteral("Klingel\x01Tür"), QStringLiteral("0302"),
+                      ContactRecord::Kind::Fax);
+    writer.addContact(QStringLiteral("Leer"), QString());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("router.xml"));
+    QVERIFY(contactstest::writeBytes(path, writer.data()));
+    bool ok = false;
+    const QString seen = contactstest::runPython(QStringLiteral("read_export.py"),
+                                                 {QStringLiteral("fritzbox"), path}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(seen.split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("A & B <C> \"D\"|0301|home"),
+                          QStringLiteral("Klingel Tür|0302|fax_work"), QStringLiteral("Leer||")}));
 }
 
 void TestExport::configToCsv()

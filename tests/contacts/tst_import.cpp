@@ -13,6 +13,8 @@ class TestImport : public QObject
 {
     Q_OBJECT
 private slots:
+    void fitting_data();
+    void fitting();
     void duplicates_data();
     void duplicates();
     void summaryNamesEveryChange();
@@ -34,6 +36,104 @@ ImportPlan planCsv(const ListTable &table, const QByteArray &csv)
 }
 
 } // namespace
+
+namespace {
+
+// "line|name|company|kind|label|number", kind as ContactRecord::Kind's number.
+ContactReadResult recordsOf(const QStringList &rows)
+{
+    ContactReadResult read;
+    for (const QString &row : rows) {
+        const QStringList f = row.split(u'|');
+        ContactRecord r;
+        r.line = f[0].toInt();
+        r.name = f[1];
+        r.company = f[2];
+        r.kind = ContactRecord::Kind(f[3].toInt());
+        r.label = f[4];
+        r.number = f[5];
+        read.records.append(r);
+    }
+    return read;
+}
+
+} // namespace
+
+void TestImport::fitting_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("entries"); // "name|number|outcome" each
+    // Kinds: 0 unknown, 1 home, 2 mobile, 3 work, 4 fax.
+    QTest::newRow("comma name") << QStringList{"1|Müller, Hans||0||+49 30 1234567"}
+                                << QStringList{"Müller Hans|0301234567|angepasst"};
+    QTest::newRow("company when no person's name")
+        << QStringList{"1||Bäckerei Schmidt|0||030 555"}
+        << QStringList{"Bäckerei Schmidt|030555|angepasst"};
+    QTest::newRow("neither name nor company")
+        << QStringList{"1|| |0||030 555"} << QStringList{"|030555|übersprungen: kein Name"};
+    QTest::newRow("nothing left of the name")
+        << QStringList{"1|\U0001F382||0||0301"}
+        << QStringList{"|0301|übersprungen: kein darstellbares Zeichen im Namen"};
+    QTest::newRow("Polish, Greek")
+        << QStringList{"1|Łukasz Wójcik||0||0301", "2|Γιώργος Παπαδόπουλος||0||0302"}
+        << QStringList{"Lukasz Wójcik|0301|angepasst", "Giorgos Papadopoulos|0302|angepasst"};
+    QTest::newRow("several numbers get labels")
+        << QStringList{"1|Jörg Schröder||2||+49 171 1234567", "1|Jörg Schröder||1||030 1234567",
+                       "1|Jörg Schröder||3||089 7654321", "1|Jörg Schröder||4||089 7654322"}
+        << QStringList{"Jörg Schröder mobil|01711234567|neu", "Jörg Schröder privat|0301234567|neu",
+                       "Jörg Schröder Büro|0897654321|neu", "Jörg Schröder Fax|0897654322|neu"};
+    QTest::newRow("long name gives way to the label")
+        << QStringList{"1|Maximiliane Mustermann||2||0171 1", "1|Maximiliane Mustermann||1||030 2"}
+        << QStringList{"Maximiliane Mu mobil|01711|gekürzt", "Maximiliane M privat|0302|gekürzt"};
+    QTest::newRow("same number twice for one contact is stored once")
+        << QStringList{"1|Anna||2||+49 171 1234567", "1|Anna||1||0171 1234567"}
+        << QStringList{"Anna|01711234567|neu",
+                       "Anna|01711234567|übersprungen: Rufnummer steht bei diesem Kontakt schon"};
+    QTest::newRow("same kind twice is counted")
+        << QStringList{"1|Anna||2||0171 1", "1|Anna||2||0172 2"}
+        << QStringList{"Anna mobil|01711|neu", "Anna mobil 2|01722|neu"};
+    QTest::newRow("labels of the file")
+        << QStringList{"1|Anna||0|Pager|0171 1", "1|Anna||0|dienstlich|030 2", "1|Anna||0||030 3",
+                       "1|Anna||0|Ferienwohnung am See|030 4"}
+        << QStringList{"Anna Pager|01711|neu", "Anna Büro|0302|neu", "Anna Tel.|0303|neu",
+                       "Anna Tel. 2|0304|neu"};
+    QTest::newRow("a number that cannot be stored gets no label and takes none")
+        << QStringList{"1|Anna||2||0171 1", "1|Anna||1||"}
+        << QStringList{"Anna|01711|neu", "Anna||übersprungen: keine Rufnummer"};
+    QTest::newRow("one name on two lines is two contacts")
+        << QStringList{"1|Anna||2||0171 1", "2|Anna||1||030 2"}
+        << QStringList{"Anna|01711|neu", "Anna|0302|neu"};
+    QTest::newRow("extension of a tel: address")
+        << QStringList{"1|Zentrale||0||tel:+49-89-7654321;ext=12"}
+        << QStringList{"Zentrale|089765432112|neu"};
+    QTest::newRow("adjusted and cut")
+        << QStringList{"1|Παπαδόπουλος Γιώργος Νίκος||0||0301"}
+        << QStringList{"Papadopoulos Giorgos|0301|angepasst, gekürzt"};
+}
+
+void TestImport::fitting()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, entries);
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    const ImportPlan plan = ContactImport::plan(recordsOf(records), table, QStringLiteral("DE"));
+    QStringList got;
+    for (const ImportPlan::Entry &e : plan.entries) {
+        got.append(e.name + u'|' + e.number + u'|' + e.outcomeText());
+        QVERIFY(e.name.size() <= 20);
+    }
+    QCOMPARE(got, entries);
+    // What the plan says it adds, the table takes as it stands: nothing refused, nothing "?".
+    ContactImport::apply(plan, table);
+    QStringList stored;
+    for (const ImportPlan::Entry &e : plan.entries) {
+        if (e.added())
+            stored.append(e.name + u'|' + e.number);
+    }
+    QCOMPARE(contactstest::rowsOf(table), stored);
+}
 
 void TestImport::duplicates_data()
 {
@@ -95,26 +195,29 @@ void TestImport::summaryNamesEveryChange()
                                                 "Pforte;**7\n"
                                                 "Anna;0301\n"
                                                 "Bruno;0301\n"
-                                                "Schulz, Anna;0304\n"
-                                                "Leer;\n"));
+                                                "\"Schulz, Anna\";0304\n"
+                                                "Leer;\n"
+                                                "Oma Hilde \xf0\x9f\x8e\x82;0305\n"));
     plan.fileName = QStringLiteral("adressen.csv");
     const QString text = plan.summaryText();
     const QStringList expected = {
-        QStringLiteral("Import aus \"adressen.csv\": 7 Kontakte mit 7 Rufnummern gelesen, 4 werden "
-                       "hinzugefügt, 3 übersprungen."),
+        QStringLiteral("Import aus \"adressen.csv\": 8 Kontakte mit 8 Rufnummern gelesen, 6 werden "
+                       "hinzugefügt, 2 übersprungen."),
+        QStringLiteral("Namen angepasst (3):"),
+        QStringLiteral("  Zeile 2: \"Łukasz\" wird zu \"Lukasz\" (umschrieben: Ł)"),
+        QStringLiteral("  Zeile 6: \"Schulz, Anna\" wird zu \"Schulz Anna\" (\",\" und \";\" durch "
+                       "Leerzeichen ersetzt)"),
+        QStringLiteral("  Zeile 8: \"Oma Hilde \U0001F382\" wird zu \"Oma Hilde\" (weggelassen: "
+                       "\U0001F382)"),
         QStringLiteral("Namen auf 20 Zeichen gekürzt (1):"),
         QStringLiteral("  Zeile 1: \"Maximiliane Mustermann-Lüdenscheid\" wird zu \"Maximiliane "
                        "Musterma\""),
-        QStringLiteral("Zeichen durch \"?\" ersetzt (1):"),
-        QStringLiteral("  Zeile 2: \"?ukasz\": nicht darstellbar: Ł"),
         QStringLiteral("Rufnummer angepasst (1):"),
         QStringLiteral("  Zeile 3: \"**7\" wird zu 7"),
         QStringLiteral("Rufnummer schon unter anderem Namen (1):"),
         QStringLiteral("  Zeile 5: \"Bruno\" 0301: gleiche Rufnummer wie \"Anna\""),
-        QStringLiteral("Übersprungen (3):"),
+        QStringLiteral("Übersprungen (2):"),
         QStringLiteral("  Zeile 4: \"Anna\" 0301: steht schon in der Namensliste"),
-        QStringLiteral("  Zeile 6: \"Schulz, Anna\" 0304: Name abgelehnt: \",\" ist nicht "
-                       "erlaubt!"),
         QStringLiteral("  Zeile 7: \"Leer\": keine Rufnummer"),
     };
     for (const QString &line : expected)
@@ -171,10 +274,11 @@ void TestImport::applyAppendsInOrder()
         ContactImport::planFile(contactstest::dataPath(QStringLiteral("book_v30_folded.vcf")),
                                 ContactFormat::VCard, table, QStringLiteral("DE"));
     ContactImport::apply(plan, table);
-    const QStringList expected = {
-        QStringLiteral("Alt|01"), QStringLiteral("Anna Müller (mobil)|01709876543"),
-        QStringLiteral("Anna Müller (privat)|0301234567"), QStringLiteral("Anna Müller|0307654321"),
-        QStringLiteral("Zoë Ångström-?ukasie|017612345678")};
+    const QStringList expected = {QStringLiteral("Alt|01"),
+                                  QStringLiteral("Anna Müller mobil|01709876543"),
+                                  QStringLiteral("Anna Müller privat|0301234567"),
+                                  QStringLiteral("Anna Müller Büro|0307654321"),
+                                  QStringLiteral("Zoë Ångström-Lukasie|017612345678")};
     QCOMPARE(contactstest::rowsOf(table), expected);
     QCOMPARE(table.currentRow(), 4);
     // What another program reads back from the file, not only what the table remembers.
@@ -252,8 +356,8 @@ void TestImport::codePageOfTheTable()
     QCOMPARE(table.languageDriver(), 0x57);
     const ImportPlan plan = planCsv(table, QByteArray("Œdipe Ł;0301\n"));
     QCOMPARE(plan.entries.size(), 1);
-    QCOMPARE(plan.entries[0].name, QStringLiteral("Œdipe ?"));
-    QCOMPARE(plan.entries[0].replaced, QStringLiteral("Ł"));
+    QCOMPARE(plan.entries[0].name, QStringLiteral("Œdipe L"));
+    QCOMPARE(plan.entries[0].transliterated, QStringLiteral("Ł"));
 }
 
 void TestImport::missingFile()

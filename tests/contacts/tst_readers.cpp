@@ -52,13 +52,13 @@ void TestReaders::fixtures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("cut");     // source names that were cut
-    QTest::addColumn<QString>("replaced");    // characters replaced over all rows
+    QTest::addColumn<QString>("replaced");    // characters transliterated or left out
     QTest::addColumn<QStringList>("changed"); // source numbers that lost characters
 
     QTest::newRow("phone vCard 2.1, quoted-printable UTF-8")
         << QStringLiteral("phone_v21_qp_utf8.vcf")
-        << QStringList{QStringLiteral("Jürgen Müller|01711234567"),
-                       QStringLiteral("Jürgen Müller|0301234567"),
+        << QStringList{QStringLiteral("Jürgen Müller mobil|01711234567"),
+                       QStringLiteral("Jürgen Müller privat|0301234567"),
                        QStringLiteral("Hans-Jörg Großkreutz|08947110"), QStringLiteral("Pforte|7")}
         << QStringList{QStringLiteral("Hans-Jörg Großkreutz-Schönberger Ärztehaus")} << QString()
         << QStringList{QStringLiteral("**7")};
@@ -69,22 +69,23 @@ void TestReaders::fixtures_data()
         << QStringList{} << QString() << QStringList{};
     QTest::newRow("address book vCard 3.0, folded, several numbers")
         << QStringLiteral("book_v30_folded.vcf")
-        << QStringList{QStringLiteral("Anna Müller (mobil)|01709876543"),
-                       QStringLiteral("Anna Müller (privat)|0301234567"),
-                       QStringLiteral("Anna Müller|0307654321"),
-                       QStringLiteral("Zoë Ångström-?ukasie|017612345678"),
+        << QStringList{QStringLiteral("Anna Müller mobil|01709876543"),
+                       QStringLiteral("Anna Müller privat|0301234567"),
+                       QStringLiteral("Anna Müller Büro|0307654321"),
+                       QStringLiteral("Zoë Ångström-Lukasie|017612345678"),
                        QStringLiteral("skip Ohne Nummer: keine Rufnummer")}
         << QStringList{QStringLiteral("Zoë Ångström-Łukasiewicz")} << QStringLiteral("Ł")
         << QStringList{};
     QTest::newRow("vCard 4.0, tel: addresses")
         << QStringLiteral("v40.vcf")
-        << QStringList{QStringLiteral("Émile Dupont (mobil)|0033612345678"),
-                       QStringLiteral("Émile Dupont|0891234567"), QStringLiteral("Notruf|110")}
-        << QStringList{} << QString() << QStringList{QStringLiteral("+49-89-1234567 ext. 22")};
+        << QStringList{QStringLiteral("Émile Dupont mobil|0033612345678"),
+                       QStringLiteral("Émile Dupont Büro|089123456722"),
+                       QStringLiteral("Notruf|110")}
+        << QStringList{} << QString() << QStringList{};
     QTest::newRow("German spreadsheet, semicolon, Windows-1252")
         << QStringLiteral("spreadsheet_de.csv")
-        << QStringList{QStringLiteral("Jürgen Müller|0301234567"),
-                       QStringLiteral("Jürgen Müller|01717654321"),
+        << QStringList{QStringLiteral("Jürgen Müller Tel.|0301234567"),
+                       QStringLiteral("Jürgen Müller mobil|01717654321"),
                        QStringLiteral("Renée Weiß|04055512"),
                        QStringLiteral("Maximiliane Größenwa|089123456"),
                        QStringLiteral("skip Nummer Ohne: keine Rufnummer")}
@@ -93,8 +94,8 @@ void TestReaders::fixtures_data()
     QTest::newRow("mail program CSV, comma, UTF-8 with mark, line breaks")
         << QStringLiteral("mail_export.csv")
         << QStringList{QStringLiteral("Anna Müller|0301234567"),
-                       QStringLiteral("Ødegård Søren \"Sonny|004533123456"),
-                       QStringLiteral("Ødegård Søren \"Sonny|004520123456")}
+                       QStringLiteral("Ødegård Søren privat|004533123456"),
+                       QStringLiteral("Ødegård Søren mobil|004520123456")}
         << QStringList{QStringLiteral("Ødegård Søren \"Sonny\""),
                        QStringLiteral("Ødegård Søren \"Sonny\"")}
         << QString() << QStringList{};
@@ -123,7 +124,7 @@ void TestReaders::fixtures()
             gotCut.append(e.source.name);
         if (e.numberChanged)
             gotChanged.append(e.source.number);
-        gotReplaced += e.replaced;
+        gotReplaced += e.transliterated + e.dropped;
     }
     QCOMPARE(gotCut, cut);
     QCOMPARE(gotReplaced, replaced);
@@ -145,11 +146,9 @@ void TestReaders::vcardSyntax_data()
     QTest::newRow("LF only, lower-case names, Tab fold")
         << QByteArray("begin:vcard\nversion:3.0\nfn:Otto\n\tNormal\ntel:0303\nend:vcard\n")
         << QStringList{QStringLiteral("OttoNormal|0303")} << 0;
-    QTest::newRow("escaped comma is refused by the name rule")
+    QTest::newRow("escaped comma becomes a blank")
         << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:Schulz\\, Anna\nTEL:0304\nEND:VCARD\n")
-        << QStringList{QStringLiteral("skip Schulz, Anna: Name abgelehnt: \",\" ist nicht "
-                                      "erlaubt!")}
-        << 0;
+        << QStringList{QStringLiteral("Schulz Anna|0304")} << 0;
     QTest::newRow("missing END keeps the card and says so")
         << QByteArray("BEGIN:VCARD\nVERSION:2.1\nFN:Letzte\nTEL:0305\n")
         << QStringList{QStringLiteral("Letzte|0305")} << 1;
@@ -225,8 +224,7 @@ void TestReaders::csvSyntax_data()
     QTest::newRow("unclosed quote swallows the rest, nothing lost silently")
         << QByteArray("Lea;0311\n\"Max;0312\nNina;0313\n")
         << QStringList{QStringLiteral("Lea|0311"),
-                       QStringLiteral("skip Max;0312 Nina;0313: Name abgelehnt: \";\" ist nicht "
-                                      "erlaubt!")};
+                       QStringLiteral("skip Max;0312 Nina;0313: keine Rufnummer")};
 }
 
 void TestReaders::csvSyntax()

@@ -123,17 +123,19 @@ void TestSummaryDialog::rowsSayWhatHappens_data()
     cut.source.name = QStringLiteral("Maximiliane Mustermann");
     cut.nameCut = true;
     QTest::newRow("name cut") << cut << QStringList{"Maximiliane Musterma", "0302", "gekürzt"};
-    ImportPlan::Entry replaced = entry("?ukasz", "0303");
-    replaced.replaced = QStringLiteral("Ł");
-    QTest::newRow("character replaced") << replaced << QStringList{"?ukasz", "0303", "angepasst"};
+    ImportPlan::Entry transliterated = entry("Lukasz", "0303");
+    transliterated.source.name = QStringLiteral("Łukasz");
+    transliterated.transliterated = QStringLiteral("Ł");
+    QTest::newRow("name written in Latin letters")
+        << transliterated << QStringList{"Lukasz", "0303", "angepasst"};
     ImportPlan::Entry number = entry("Pforte", "7");
     number.source.number = QStringLiteral("**7");
     number.numberChanged = true;
     QTest::newRow("number changed") << number << QStringList{"Pforte", "7", "angepasst"};
     ImportPlan::Entry both = cut;
-    both.replaced = QStringLiteral("Ł");
-    QTest::newRow("cut and replaced")
-        << both << QStringList{"Maximiliane Musterma", "0302", "gekürzt, angepasst"};
+    both.separators = true;
+    QTest::newRow("cut and adjusted")
+        << both << QStringList{"Maximiliane Musterma", "0302", "angepasst, gekürzt"};
     ImportPlan::Entry skipped = entry(QString(), QString());
     skipped.source.name = QStringLiteral("Leer");
     skipped.source.number = QStringLiteral("-");
