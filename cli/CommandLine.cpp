@@ -138,9 +138,8 @@ std::optional<QString> contactOperands(CommandLine &c, const QString &commandNam
     if (!c.format && configuration)
         c.format = ContactFormat::Csv;
     if (!c.format)
-        return QStringLiteral("Das Format von \"%1\" ist unbekannt: die Datei muss auf .vcf, "
-                              ".csv oder .xml enden, sonst --format vcard, csv oder fritzbox "
-                              "angeben.")
+        return QStringLiteral("Das Format von \"%1\" ist unbekannt: die Datei muss auf .vcf, .csv "
+                              "oder .xml enden, sonst --format vcard, csv oder fritzbox angeben.")
             .arg(c.contactFile);
     if (configuration && *c.format != ContactFormat::Csv)
         return QStringLiteral("Die Konfiguration lässt sich nur als CSV exportieren "

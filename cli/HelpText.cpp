@@ -141,8 +141,11 @@ QList<HelpText::Section> HelpText::sections()
            QStringLiteral("velkaro wiederherstellen namen-20261216-030000.DBF")},
           {QStringLiteral("importieren DATEI [namen]"),
            QStringLiteral(
-               "Liest ein Adressbuch (vCard 2.1, 3.0 oder 4.0, oder CSV) in die Namensliste "
-               "namen.DBF ein; welches Format, sagt die Endung (.vcf, .csv) oder --format. Die "
+               "Liest ein Adressbuch (vCard 2.1, 3.0 oder 4.0, CSV von Tabellen, Outlook, "
+               "Thunderbird oder Google Kontakte, oder das XML-Telefonbuch einer FRITZ!Box) in die "
+               "Namensliste namen.DBF ein; welches Format, sagt die Endung (.vcf, .csv, .xml) "
+               "oder --format. Eine CSV-Datei braucht eine Kopfzeile, die eine Spalte mit "
+               "Rufnummern nennt (etwa \"Telefon\" oder \"Mobile Phone\"). Die "
                "Rufnummern werden so geschrieben, wie das Telefon sie vom Heimatland aus wählt "
                "(Schlüssel \"Land\" im Abschnitt [Optionen] von Velkaro.INI, Vorgabe DE), Namen "
                "auf 20 Zeichen gekürzt; was schon mit Name und Rufnummer in der Liste steht, wird "
@@ -160,9 +163,10 @@ QList<HelpText::Section> HelpText::sections()
                "damit ein anderes Adressbuch sie auch im Ausland wählt. CSV in UTF-8 mit \";\" "
                "als Trennzeichen; ein Feld, das mit =, +, -, @ oder Tabulator beginnt, bekommt "
                "ein ' davor, damit eine Tabellenkalkulation es nicht als Formel ausführt (der "
-               "Import nimmt es wieder weg). Eine vorhandene DATEI wird erst ersetzt, wenn die neue ganz "
-               "geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. Ein Export "
-               "liest nur und läuft darum auch, während ein Fenster die Tabelle offen hat."),
+               "Import nimmt es wieder weg). Eine vorhandene DATEI wird erst ersetzt, wenn die "
+               "neue ganz geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. "
+               "Ein Export liest nur und läuft darum auch, während ein Fenster die Tabelle offen "
+               "hat."),
            QStringLiteral("velkaro exportieren konfig.csv konfig")}}},
         {QStringLiteral("Optionen"),
          {},

@@ -56,7 +56,7 @@ QByteArray ContactExport::namesToBytes(const ListTable &table, ContactFormat for
         }
         return writer.data();
     }
-    case ContactFormat::FritzBox: {
+    case ContactFormat::FritzBoxXml: {
         FritzBoxWriter writer;
         for (int row = 0; row < rows; ++row) {
             const QString n = table.value(row, name);

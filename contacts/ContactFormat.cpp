@@ -10,7 +10,7 @@ std::optional<ContactFormat> contactFormatForPath(const QString &path)
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         return ContactFormat::Csv;
     if (suffix == QLatin1String("xml"))
-        return ContactFormat::FritzBox;
+        return ContactFormat::FritzBoxXml;
     return std::nullopt;
 }
 
@@ -21,8 +21,9 @@ std::optional<ContactFormat> contactFormatForName(const QString &name)
         return ContactFormat::VCard;
     if (n == QLatin1String("csv"))
         return ContactFormat::Csv;
-    if (n == QLatin1String("fritzbox"))
-        return ContactFormat::FritzBox;
+    if (n == QLatin1String("fritzbox") || n == QLatin1String("fritz!box") ||
+        n == QLatin1String("xml"))
+        return ContactFormat::FritzBoxXml;
     return std::nullopt;
 }
 
@@ -33,7 +34,7 @@ QString contactFormatTitle(ContactFormat format)
         return QStringLiteral("vCard");
     case ContactFormat::Csv:
         return QStringLiteral("CSV");
-    case ContactFormat::FritzBox:
+    case ContactFormat::FritzBoxXml:
         return QStringLiteral("FRITZ!Box-XML");
     }
     return {};

@@ -3,6 +3,7 @@
 #include "CsvReader.h"
 #include "CsvWriter.h"
 #include "DialNumber.h"
+#include "FritzBoxReader.h"
 #include "PhoneName.h"
 #include "VCardReader.h"
 #include "storage/ListTable.h"
@@ -38,6 +39,7 @@ QString labelWord(const ContactRecord &record)
     case ContactRecord::Kind::Fax:
         return QStringLiteral("Fax");
     case ContactRecord::Kind::Unknown:
+    case ContactRecord::Kind::Other:
         break;
     }
     const QString label = record.label.simplified();
@@ -89,12 +91,10 @@ ContactReadResult ContactImport::read(const QByteArray &data, ContactFormat form
         }
         return result;
     }
-    case ContactFormat::FritzBox:
-        break;
+    case ContactFormat::FritzBoxXml:
+        return FritzBoxReader::read(data);
     }
-    ContactReadResult none;
-    none.problems.append(QStringLiteral("FRITZ!Box-Telefonbücher lassen sich nur exportieren."));
-    return none;
+    return {};
 }
 
 ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &table,
@@ -142,9 +142,11 @@ ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &t
             ++next;
 
         // The name once for the contact: a person's name, else the company's.
+        // Readers put the company in the name of a contact that names no person.
         const QString person = records[first].name.simplified();
-        const bool fromCompany = person.isEmpty() && !records[first].company.simplified().isEmpty();
-        const QString raw = fromCompany ? records[first].company.simplified() : person;
+        const QString company = records[first].company.simplified();
+        const bool fromCompany = !company.isEmpty() && (person.isEmpty() || person == company);
+        const QString raw = fromCompany ? company : person;
         const PhoneName::Result fitted = PhoneName::fit(raw, holds);
 
         // The numbers, each once: a number written twice for one contact (once as "+49 ...",
@@ -239,7 +241,11 @@ ImportPlan ContactImport::planFile(const QString &path, ContactFormat format,
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
                  .arg(shown, file.errorString()));
-    ImportPlan plan = ContactImport::plan(read(data, format), table, homeCountry);
+    const ContactReadResult contacts = read(data, format);
+    if (!contacts.refusal.isEmpty())
+        fail(QStringLiteral("Die Datei \"%1\" lässt sich nicht importieren: %2.")
+                 .arg(shown, contacts.refusal));
+    ImportPlan plan = ContactImport::plan(contacts, table, homeCountry);
     plan.fileName = QFileInfo(path).fileName();
     return plan;
 }

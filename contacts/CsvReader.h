@@ -3,24 +3,24 @@
 #include "ContactReadResult.h"
 
 #include <QByteArray>
-#include <QStringList>
-#include <functional>
 
-// Comma-separated files as spreadsheets and mail programs write them: the delimiter (";", "," or
-// Tab) is found from the first lines, the text is UTF-8 (with or without a byte order mark) or
-// else Windows-1252, and quoted fields may hold doubled quotes, delimiters and line breaks.
+// Comma-separated files as spreadsheets, mail programs and online address books write them: the
+// delimiter (";", "," or Tab) is found from the first lines, the text is UTF-8 (with or without a
+// byte order mark) or else Windows-1252, and quoted fields may hold doubled quotes, delimiters and
+// line breaks.
 class CsvReader
 {
 public:
+    // Columns past this many carry no name or number of any address book and are not kept.
     static constexpr int kMaxColumns = 1024;
+    // Bytes kept of one field: enough for any name or number in any encoding, so that one giant
+    // line cannot fill the memory.
+    static constexpr int kMaxFieldBytes = 1024;
 
-    // Calls row() for each record with its fields and the line it starts on; row() returns false
-    // to stop early.
-    static void parse(const QByteArray &data,
-                      const std::function<bool(const QStringList &fields, int line)> &row);
-
-    // Names and numbers: a header row naming the columns (Name, Vorname and Nachname, Telefon,
-    // Nummer, Rufnummer, Mobil, also as the start of a longer title such as "Mobiltelefon") is
-    // recognised; without one the first column is the name and the second the number.
+    // Names and numbers. The first row names the columns: the titles are looked up in a table
+    // of what German and English programs write ("Vorname", "Mobiltelefon", "Last Name",
+    // "Business Phone", "Phone 1 - Value" with its "Phone 1 - Label", ...), without regard to case
+    // or spacing. A first row that names no number column is refused; a first row that is no
+    // header at all (a name beside a number) is read as data, the name first, then the number.
     static ContactReadResult readContacts(const QByteArray &data);
 };

@@ -26,6 +26,7 @@ QString numberType(ContactRecord::Kind kind)
         return QStringLiteral("fax_work");
     case ContactRecord::Kind::Home:
     case ContactRecord::Kind::Unknown:
+    case ContactRecord::Kind::Other:
         break;
     }
     return QStringLiteral("home");

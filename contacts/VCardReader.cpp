@@ -4,6 +4,7 @@
 
 #include <QByteArrayList>
 #include <QList>
+#include <algorithm>
 
 namespace {
 
@@ -191,8 +192,8 @@ struct Card
     QString fn;
     QString n;
     QString org;
-    QList<Property> tels;
-    bool overflow = false; // more numbers than the reader keeps
+    QList<Property> tels; // the first kMaxNumbersPerContact of them
+    qsizetype telCount = 0;
 };
 
 QString nameFromN(const QString &value)
@@ -222,41 +223,52 @@ QString simplified(const QString &text)
     return text.simplified();
 }
 
-void finishCard(const Card &card, ContactReadResult &result)
+ContactRecord::Kind kindOfTypes(const QStringList &types)
 {
-    if (card.overflow)
-        result.truncated = true;
+    using Kind = ContactRecord::Kind;
+    // A work fax says WORK and FAX: the fax is what the phone must not ring as a person.
+    static const std::pair<const char *, Kind> kKinds[] = {
+        {"FAX", Kind::Fax},     {"CELL", Kind::Mobile}, {"WORK", Kind::Work}, {"HOME", Kind::Home},
+        {"PAGER", Kind::Other}, {"CAR", Kind::Other},   {"MAIN", Kind::Other}};
+    for (const auto &[type, kind] : kKinds) {
+        if (types.contains(QLatin1String(type), Qt::CaseInsensitive))
+            return kind;
+    }
+    return Kind::Unknown;
+}
+
+// False once the reader's limit of records is reached.
+bool finishCard(const Card &card, ContactReadResult &result)
+{
+    const QString company = simplified(unescape(card.org).replace(u';', u' '));
     QString name = simplified(unescape(card.fn));
     if (name.isEmpty())
         name = simplified(nameFromN(card.n));
     if (name.isEmpty())
-        name = simplified(unescape(card.org).replace(u';', u' '));
-    if (card.tels.isEmpty()) {
-        if (result.records.size() >= ContactReadResult::kMaxRecords) {
-            result.truncated = true;
-            return;
-        }
-        ContactRecord record;
-        record.name = name;
-        record.line = card.line;
-        result.records.append(record); // reported, not dropped
+        name = company;
+    if (card.telCount > ContactReadResult::kMaxNumbersPerContact) {
+        result.skipContactWithTooManyNumbers(card.line, name, card.telCount);
+        return true;
     }
+    if (card.tels.isEmpty()) // reported, not dropped
+        return result.add(ContactRecord{name, {}, {}, card.line, company, {}});
     for (const Property &tel : card.tels) {
-        if (result.records.size() >= ContactReadResult::kMaxRecords) {
-            result.truncated = true;
-            return;
-        }
         ContactRecord record;
         record.name = name;
+        record.company = company;
         record.line = card.line;
         QString number = decodeValue(tel).trimmed();
         // A tel: address ("tel:+49-89-7654321;ext=12") stays whole: DialNumber reads its
         // extension.
         record.number = unescape(number);
+        const QStringList types = typesOf(tel);
+        record.kind = kindOfTypes(types);
         if (card.tels.size() > 1)
-            record.label = VCardReader::labelForTypes(typesOf(tel));
-        result.records.append(record);
+            record.label = VCardReader::labelForTypes(types);
+        if (!result.add(std::move(record)))
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -291,7 +303,7 @@ ContactReadResult VCardReader::read(const QByteArray &input)
         const QByteArray value = p.value.trimmed().toUpper();
         if (p.name == "BEGIN" && value == "VCARD") {
             if (depth++ == 0)
-                card = Card{lineNumber, {}, {}, {}, {}, false};
+                card = Card{lineNumber, {}, {}, {}, {}, 0};
             return;
         }
         if (p.name == "END" && value == "VCARD") {
@@ -307,11 +319,8 @@ ContactReadResult VCardReader::read(const QByteArray &input)
             card.n = decodeValue(p);
         else if (p.name == "ORG")
             card.org = decodeValue(p);
-        else if (p.name == "TEL" &&
-                 result.records.size() + card.tels.size() < ContactReadResult::kMaxRecords)
+        else if (p.name == "TEL" && card.telCount++ < ContactReadResult::kMaxNumbersPerContact)
             card.tels.append(p);
-        else if (p.name == "TEL")
-            card.overflow = true;
     };
 
     qsizetype pos = 0;
@@ -322,6 +331,12 @@ ContactReadResult VCardReader::read(const QByteArray &input)
     qsizetype colon = -1;
     qsizetype searched = 0; // the head is searched for its colon once, however long it grows
     bool quotedPrintable = false;
+    // Keeps at most kMaxLineBytes of a logical line; true when all of part was kept.
+    const auto keep = [&logical](QByteArrayView part) {
+        const qsizetype room = std::max<qsizetype>(0, kMaxLineBytes - logical.size());
+        logical.append(part.first(std::min(room, part.size())));
+        return room >= part.size();
+    };
     while (pos < data.size() && !result.truncated) {
         qsizetype end = pos;
         while (end < data.size() && data[end] != '\n' && data[end] != '\r')
@@ -334,15 +349,17 @@ ContactReadResult VCardReader::read(const QByteArray &input)
         if (pos < data.size() && data[pos] == '\n' && (pos == end || data[pos - 1] == '\r'))
             ++pos;
 
+        bool whole = true; // the line's last byte is in logical
         if (softBreak) {
-            logical.append(line);
+            whole = keep(line);
         } else if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t') && logicalLine > 0) {
             // A folded line continues the one before without its first blank.
-            logical.append(line.sliced(1));
+            whole = keep(line.sliced(1));
         } else {
             if (logicalLine > 0)
                 handle(logical, logicalLine);
-            logical = line.toByteArray();
+            logical.clear();
+            whole = keep(line);
             logicalLine = lineNumber;
             colon = -1;
             searched = 0;
@@ -354,20 +371,17 @@ ContactReadResult VCardReader::read(const QByteArray &input)
             quotedPrintable =
                 colon >= 0 && logical.first(colon).toUpper().contains("QUOTED-PRINTABLE");
         }
-        softBreak = quotedPrintable && logical.endsWith('=');
-        if (softBreak)
+        softBreak = quotedPrintable && line.endsWith('=');
+        if (softBreak && whole)
             logical.chop(1);
     }
     if (logicalLine > 0 && !result.truncated)
         handle(logical, logicalLine);
     if (depth > 0 && !result.truncated) {
-        result.problems.append(
+        result.addProblem(
             QStringLiteral("Zeile %1: Die Karte endet ohne END:VCARD.").arg(card.line));
         finishCard(card, result);
     }
-    if (result.truncated)
-        result.problems.append(QStringLiteral("Die Datei enthält mehr als %1 Rufnummern; nur die "
-                                              "ersten %1 werden gelesen.")
-                                   .arg(ContactReadResult::kMaxRecords));
+    result.finish();
     return result;
 }

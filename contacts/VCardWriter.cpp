@@ -29,6 +29,7 @@ QByteArray telType(ContactRecord::Kind kind)
     case ContactRecord::Kind::Fax:
         return "FAX";
     case ContactRecord::Kind::Unknown:
+    case ContactRecord::Kind::Other:
         break;
     }
     return "VOICE";

@@ -110,7 +110,7 @@ int ContactGridHook::importFile(const QString &path)
         if (!format)
             throw std::runtime_error(
                 QStringLiteral("Die Datei \"%1\" ist weder eine vCard- (.vcf) noch eine CSV-Datei "
-                               "(.csv).")
+                               "(.csv) noch ein FRITZ!Box-Telefonbuch (.xml).")
                     .arg(path)
                     .toStdString());
         const ImportPlan plan = ContactImport::planFile(path, *format, *m_table, m_country());

@@ -133,6 +133,12 @@ void TestCommandLine::parsesContactCommands_data()
     QTest::newRow("--format=CSV on a file without extension")
         << QStringList{"exportieren", "/tmp/telefon", "--format=CSV"} << C::Export << T::Names
         << "/tmp/telefon" << F::Csv << false;
+    QTest::newRow("import, router phone book by extension")
+        << QStringList{"importieren", "FRITZ.Box_Telefonbuch.XML"} << C::Import << T::Names
+        << "FRITZ.Box_Telefonbuch.XML" << F::FritzBoxXml << false;
+    QTest::newRow("import, router phone book by --format")
+        << QStringList{"importieren", "telefonbuch.txt", "--format", "FritzBox"} << C::Import
+        << T::Names << "telefonbuch.txt" << F::FritzBoxXml << false;
     QTest::newRow("export, the name list by default")
         << QStringList{"exportieren", "telefonbuch.vcard"} << C::Export << T::Names
         << "telefonbuch.vcard" << F::VCard << false;

@@ -84,6 +84,10 @@ private slots:
     void secondImportAddsNothing();
     void failedImportLeavesNoTable_data();
     void failedImportLeavesNoTable();
+    void importsWhatPeopleExport_data();
+    void importsWhatPeopleExport();
+    void hostileFilesEndShortly_data();
+    void hostileFilesEndShortly();
     void dialsFromTheHomeCountryOfTheSettings_data();
     void dialsFromTheHomeCountryOfTheSettings();
     void exportReadsBackAndImportsAgain_data();
@@ -137,20 +141,20 @@ void TestContacts::imports_data()
         << "spreadsheet_de.csv" << false
         << "Import aus \"spreadsheet_de.csv\": 4 Kontakte mit 5 Rufnummern gelesen, 4 werden "
            "hinzugefügt, 1 übersprungen."
-        << QStringList{"Jürgen Müller|0301234567", "Jürgen Müller|01717654321",
+        << QStringList{"Jürgen Müller Tel.|0301234567", "Jürgen Müller mobil|01717654321",
                        "Renée Weiß|04055512", "Maximiliane Größenwa|089123456"};
     QTest::newRow("phone vCard 2.1, quoted-printable UTF-8, onto a table")
         << "phone_v21_qp_utf8.vcf" << true
         << "Import aus \"phone_v21_qp_utf8.vcf\": 3 Kontakte mit 4 Rufnummern gelesen, 4 werden "
            "hinzugefügt, 0 übersprungen."
-        << QStringList{"Jürgen Müller|01711234567", "Jürgen Müller|0301234567",
+        << QStringList{"Jürgen Müller mobil|01711234567", "Jürgen Müller privat|0301234567",
                        "Hans-Jörg Großkreutz|08947110", "Pforte|7"};
     QTest::newRow("mail program CSV (\",\", BOM, line breaks), onto a table")
         << "mail_export.csv" << true
         << "Import aus \"mail_export.csv\": 2 Kontakte mit 3 Rufnummern gelesen, 3 werden "
            "hinzugefügt, 0 übersprungen."
-        << QStringList{"Anna Müller|0301234567", "Ødegård Søren \"Sonny|004533123456",
-                       "Ødegård Søren \"Sonny|004520123456"};
+        << QStringList{"Anna Müller|0301234567", "Ødegård Søren privat|004533123456",
+                       "Ødegård Søren mobil|004520123456"};
     QTest::newRow("names the phone takes: comma, Polish, Greek, emoji, labels, extension")
         << "names.vcf" << false
         << "Import aus \"names.vcf\": 8 Kontakte mit 12 Rufnummern gelesen, 10 werden "
@@ -266,6 +270,20 @@ void TestContacts::failedImportLeavesNoTable_data()
         << QStringLiteral("velkaro: In \"%1\" steht keine Rufnummer im Format vCard; es wurde "
                           "nichts importiert.\n")
                .arg(csv);
+    const QString noNumber = contactFile("no_number_column.csv");
+    QTest::newRow("CSV whose header names no number column")
+        << QStringList{"importieren", noNumber} << 3
+        << QStringLiteral("velkaro: Die Datei \"%1\" lässt sich nicht importieren: ihre Kopfzeile "
+                          "nennt keine Spalte mit Rufnummern (etwa \"Telefon\", \"Mobiltelefon\", "
+                          "\"Mobile Phone\" oder \"Phone 1 - Value\"); es wurde nichts "
+                          "importiert.\n")
+               .arg(noNumber);
+    const QString google = contactFile("google_contacts.csv");
+    QTest::newRow("CSV read as a router phone book")
+        << QStringList{"importieren", google, "--format", "fritzbox"} << 3
+        << QStringLiteral("velkaro: In \"%1\" steht keine Rufnummer im Format FRITZ!Box-XML; es "
+                          "wurde nichts importiert.\n")
+               .arg(google);
     QTest::newRow("missing file")
         << QStringList{"importieren", "/nonexistent/adressen.vcf"} << 3
         << QStringLiteral("velkaro: Die Datei \"/nonexistent/adressen.vcf\" gibt es nicht");
@@ -281,6 +299,108 @@ void TestContacts::failedImportLeavesNoTable()
     QVERIFY2(QString::fromUtf8(run.err).startsWith(message), run.err.constData());
     // No empty table that an upload would send to the phone, and no history.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TestContacts::importsWhatPeopleExport_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("numbers");      // stored, whatever the names become
+    QTest::addColumn<QStringList>("ofCommaNames"); // "Müller, Hans": kept, stored or reported
+    QTest::newRow("Google, current layout")
+        << "google_contacts.csv" << QStringList{"01711234567", "0301234567", "0307654321",
+                                                "089555123",   "089555124",  "08001234567"}
+        << QStringList{};
+    QTest::newRow("Google, older layout")
+        << "google_legacy.csv" << QStringList{"04055512", "04055513", "02219876543"}
+        << QStringList{"01712345678", "0302345678"};
+    QTest::newRow("Outlook.com") << "outlook_com.csv"
+                                 << QStringList{"02114445556", "01601112223", "02114445557",
+                                                "0305550101", "0401234560"}
+                                 << QStringList{};
+    QTest::newRow("German Outlook")
+        << "outlook_de.csv"
+        << QStringList{"0301234567", "01717654321", "08912346", "08912345", "0221334455"}
+        << QStringList{};
+    QTest::newRow("English Outlook")
+        << "outlook_en.csv" << QStringList{"0309876543", "0033612345678", "040777888"}
+        << QStringList{};
+    QTest::newRow("Thunderbird") << "thunderbird.csv"
+                                 << QStringList{"06912340", "01523456789", "0711223344"}
+                                 << QStringList{"0301234567"};
+    QTest::newRow("FRITZ!Box") << "fritzbox.xml" << QStringList{"0895551234", "11"}
+                               << QStringList{"030123456", "01711234567", "03012345699"};
+}
+
+// Each program's export imported by the real program: every number arrives, the header row never
+// becomes a row, and a name with a comma is not dropped unseen.
+void TestContacts::importsWhatPeopleExport()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, ofCommaNames);
+    const Run run = velkaro({"importieren", contactFile(file)});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QStringList stored;
+    for (const QString &row : tableRows(table()))
+        stored.append(row.section(u'|', 1));
+    for (const QString &number : numbers)
+        QVERIFY2(stored.contains(number), qPrintable(number + u' ' + stored.join(u',')));
+    for (const QString &number : stored)
+        QVERIFY2(numbers.contains(number) || ofCommaNames.contains(number), qPrintable(number));
+    for (const QString &number : ofCommaNames)
+        QVERIFY2(stored.contains(number) || run.out.contains(number.toUtf8()), qPrintable(number));
+}
+
+void TestContacts::hostileFilesEndShortly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("message"); // a line of the output; %1 the file
+
+    QByteArray card = "BEGIN:VCARD\r\nFN:Viele\r\n";
+    for (int i = 0; i < 100000; ++i)
+        card += "TEL:0171" + QByteArray::number(i) + "\r\n";
+    card += "END:VCARD\r\nBEGIN:VCARD\r\nFN:Danach\r\nTEL:0301\r\nEND:VCARD\r\n";
+    QTest::newRow("a card of 100,000 numbers")
+        << "viele.vcf" << card << 0 << QStringList{"Danach|0301"}
+        << "  Zeile 1: \"Viele\" hat 100000 Rufnummern, mehr als 50; der Kontakt wird "
+           "übersprungen.";
+    QTest::newRow("a number of 8 MB")
+        << "lang.csv"
+        << "Name;Telefon\nLang;" + QByteArray(8 << 20, '5') + "\nKurz;0302\n"
+        << 0 << QStringList{"Kurz|0302"}
+        << "  Zeile 2: \"Lang\" " + QString(60, u'5') + ": Rufnummer hat mehr als 20 Ziffern";
+    QTest::newRow("100,000 columns and none a number")
+        << "breit.csv"
+        << "Name" + QByteArray(100000, ';') + "\nAnna\n"
+        << 3 << QStringList{}
+        << "velkaro: Die Datei \"%1\" lässt sich nicht importieren: ihre Kopfzeile nennt keine "
+           "Spalte mit "
+           "Rufnummern (etwa \"Telefon\", \"Mobiltelefon\", \"Mobile Phone\" oder \"Phone 1 - "
+           "Value\"); es wurde nichts importiert.";
+}
+
+// Time and memory are the benchmark's; here the outcome and that every line stays short.
+void TestContacts::hostileFilesEndShortly()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, data);
+    QFETCH(int, code);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+    QVERIFY(writeBytes(path(file), data));
+    const Run run = velkaro({"importieren", path(file)});
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(path(file));
+    QCOMPARE(run.code, code);
+    const QStringList lines = QString::fromUtf8(run.out + run.err).split(u'\n');
+    QVERIFY2(lines.contains(message), qPrintable(QString::fromUtf8(run.out + run.err)));
+    for (const QString &line : lines)
+        QVERIFY2(line.size() < 300, qPrintable(line.left(400)));
+    if (code == 0)
+        QCOMPARE(tableRows(table()), rows);
 }
 
 void TestContacts::dialsFromTheHomeCountryOfTheSettings_data()
@@ -336,7 +456,7 @@ void TestContacts::exportReadsBackAndImportsAgain()
          {"spreadsheet_de.csv", "book_v30_folded.vcf", "phone_v21_qp_utf8.vcf", "names.vcf"})
         QCOMPARE(velkaro({"importieren", contactFile(fixture)}).code, 0);
     const QStringList rows = tableRows(table());
-    QCOMPARE(rows.size(), 21); // the phone's "Jürgen Müller" at home is in the spreadsheet too
+    QCOMPARE(rows.size(), 22);
     // An export from last night is replaced.
     const QString target = path(file);
     QVERIFY(writeBytes(target, "alt\n"));
@@ -344,7 +464,7 @@ void TestContacts::exportReadsBackAndImportsAgain()
     const Run run = velkaro(QStringList{"exportieren", target} + options);
     QVERIFY2(run.code == 0, run.err.constData());
     QCOMPARE(QString::fromUtf8(run.err),
-             QStringLiteral("21 Namen aus \"%1\" exportiert nach \"%2\".\n").arg(table(), target));
+             QStringLiteral("22 Namen aus \"%1\" exportiert nach \"%2\".\n").arg(table(), target));
     QVERIFY(run.out.isEmpty());
     QStringList read = exportedRows(reader, target);
     QStringList expected = rows;
@@ -366,8 +486,6 @@ void TestContacts::exportReadsBackAndImportsAgain()
         }
     }
     QCOMPARE(read, expected);
-    if (reader == QLatin1String("fritzbox"))
-        return; // for the router; Velkaro reads no FRITZ!Box file
 
     // Read back into an empty folder, the export gives the same rows in the same order.
     QTemporaryDir other;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
@@ -21,7 +22,9 @@ private slots:
     void dropFile_data();
     void dropFile();
     void dragOfOtherFilesIsRefused();
+    void refusedFileShowsWhy();
     void contextMenu();
+    void exportFile_data();
     void exportFile();
 };
 
@@ -105,6 +108,44 @@ void TestGridHook::dragOfOtherFilesIsRefused()
         !sendDrop(grid.viewport(), dir.filePath(QStringLiteral("bild.png")), QEvent::DragEnter));
 }
 
+// A CSV file whose header names no number column: the message says so and nothing is stored.
+// The router's phone book is taken by the same drop.
+void TestGridHook::refusedFileShowsWhy()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    table.appendValues({QStringLiteral("Alt"), QStringLiteral("01")});
+    QTableView grid;
+    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    grid.show();
+    QVERIFY(sendDrop(grid.viewport(), contactstest::dataPath(QStringLiteral("fritzbox.xml")),
+                     QEvent::DragEnter));
+
+    const QString file = contactstest::dataPath(QStringLiteral("no_number_column.csv"));
+    QString shown;
+    auto *poll = new QTimer(this);
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, this, [poll, &shown] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->deleteLater();
+        shown = box->text();
+        box->close();
+    });
+    poll->start();
+    QVERIFY(sendDrop(grid.viewport(), file, QEvent::DragEnter));
+    QVERIFY(sendDrop(grid.viewport(), file, QEvent::Drop));
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown, QStringLiteral("Die Datei \"%1\" lässt sich nicht importieren: ihre Kopfzeile "
+                                   "nennt keine Spalte mit Rufnummern (etwa \"Telefon\", "
+                                   "\"Mobiltelefon\", \"Mobile Phone\" oder \"Phone 1 - "
+                                   "Value\").")
+                        .arg(file));
+    QCOMPARE(contactstest::rowsOf(table), QStringList{QStringLiteral("Alt|01")});
+}
+
 void TestGridHook::contextMenu()
 {
     QTemporaryDir dir;
@@ -125,18 +166,39 @@ void TestGridHook::contextMenu()
     hook.contextMenu()->close();
 }
 
+void TestGridHook::exportFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QStringList>("seen"); // what the independent reader makes of it
+    QTest::newRow("CSV") << QStringLiteral("liste.csv") << QStringLiteral("csv")
+                         << QStringList{QStringLiteral("Name|Telefon"),
+                                        QStringLiteral("Jürgen mobil|015880")};
+    // The home country comes from the hook: from Austria, 015880 is Vienna.
+    QTest::newRow("vCard") << QStringLiteral("liste.vcf") << QStringLiteral("vcard")
+                           << QStringList{QStringLiteral("Jürgen mobil|+4315880|CELL")};
+    QTest::newRow("FRITZ!Box") << QStringLiteral("router.xml") << QStringLiteral("fritzbox")
+                               << QStringList{QStringLiteral("Jürgen mobil|015880|mobile")};
+}
+
 void TestGridHook::exportFile()
 {
+    QFETCH(QString, file);
+    QFETCH(QString, reader);
+    QFETCH(QStringList, seen);
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
     contactstest::openNamen(table, dir.path());
-    table.appendValues({QStringLiteral("Jürgen"), QStringLiteral("0301")});
+    table.appendValues({QStringLiteral("Jürgen mobil"), QStringLiteral("015880")});
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
-    const QString path = dir.filePath(QStringLiteral("liste.csv"));
+    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("AT"); });
+    const QString path = dir.filePath(file);
     hook.exportFile(path);
-    QCOMPARE(contactstest::readBytes(path),
-             QByteArray("\xEF\xBB\xBFName;Telefon\r\nJ\xC3\xBCrgen;0301\r\n"));
+    bool ok = false;
+    const QString out =
+        contactstest::runPython(QStringLiteral("read_export.py"), {reader, path}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), seen);
 }
 
 QTEST_MAIN(TestGridHook)

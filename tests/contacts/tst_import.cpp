@@ -3,6 +3,7 @@
 #include "ContactsTestUtil.h"
 #include "contacts/ContactImport.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -39,7 +40,7 @@ ImportPlan planCsv(const ListTable &table, const QByteArray &csv)
 
 namespace {
 
-// "line|name|company|kind|label|number", kind as ContactRecord::Kind's number.
+// "line|name|company|kind|label|number", kind "mobile", "home", "work", "fax" or empty.
 ContactReadResult recordsOf(const QStringList &rows)
 {
     ContactReadResult read;
@@ -49,7 +50,13 @@ ContactReadResult recordsOf(const QStringList &rows)
         r.line = f[0].toInt();
         r.name = f[1];
         r.company = f[2];
-        r.kind = ContactRecord::Kind(f[3].toInt());
+        static const QHash<QString, ContactRecord::Kind> kKinds = {
+            {QString(), ContactRecord::Kind::Unknown},
+            {QStringLiteral("mobile"), ContactRecord::Kind::Mobile},
+            {QStringLiteral("home"), ContactRecord::Kind::Home},
+            {QStringLiteral("work"), ContactRecord::Kind::Work},
+            {QStringLiteral("fax"), ContactRecord::Kind::Fax}};
+        r.kind = kKinds.value(f[3]);
         r.label = f[4];
         r.number = f[5];
         read.records.append(r);
@@ -63,51 +70,52 @@ void TestImport::fitting_data()
 {
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<QStringList>("entries"); // "name|number|outcome" each
-    // Kinds: 0 unknown, 1 home, 2 mobile, 3 work, 4 fax.
-    QTest::newRow("comma name") << QStringList{"1|Müller, Hans||0||+49 30 1234567"}
+    QTest::newRow("comma name") << QStringList{"1|Müller, Hans||||+49 30 1234567"}
                                 << QStringList{"Müller Hans|0301234567|angepasst"};
     QTest::newRow("company when no person's name")
-        << QStringList{"1||Bäckerei Schmidt|0||030 555"}
+        << QStringList{"1||Bäckerei Schmidt|||030 555"}
         << QStringList{"Bäckerei Schmidt|030555|angepasst"};
     QTest::newRow("neither name nor company")
-        << QStringList{"1|| |0||030 555"} << QStringList{"|030555|übersprungen: kein Name"};
+        << QStringList{"1|| |||030 555"} << QStringList{"|030555|übersprungen: kein Name"};
     QTest::newRow("nothing left of the name")
-        << QStringList{"1|\U0001F382||0||0301"}
+        << QStringList{"1|\U0001F382||||0301"}
         << QStringList{"|0301|übersprungen: kein darstellbares Zeichen im Namen"};
     QTest::newRow("Polish, Greek")
-        << QStringList{"1|Łukasz Wójcik||0||0301", "2|Γιώργος Παπαδόπουλος||0||0302"}
+        << QStringList{"1|Łukasz Wójcik||||0301", "2|Γιώργος Παπαδόπουλος||||0302"}
         << QStringList{"Lukasz Wójcik|0301|angepasst", "Giorgos Papadopoulos|0302|angepasst"};
     QTest::newRow("several numbers get labels")
-        << QStringList{"1|Jörg Schröder||2||+49 171 1234567", "1|Jörg Schröder||1||030 1234567",
-                       "1|Jörg Schröder||3||089 7654321", "1|Jörg Schröder||4||089 7654322"}
+        << QStringList{"1|Jörg Schröder||mobile||+49 171 1234567",
+                       "1|Jörg Schröder||home||030 1234567", "1|Jörg Schröder||work||089 7654321",
+                       "1|Jörg Schröder||fax||089 7654322"}
         << QStringList{"Jörg Schröder mobil|01711234567|neu", "Jörg Schröder privat|0301234567|neu",
                        "Jörg Schröder Büro|0897654321|neu", "Jörg Schröder Fax|0897654322|neu"};
     QTest::newRow("long name gives way to the label")
-        << QStringList{"1|Maximiliane Mustermann||2||0171 1", "1|Maximiliane Mustermann||1||030 2"}
+        << QStringList{"1|Maximiliane Mustermann||mobile||0171 1",
+                       "1|Maximiliane Mustermann||home||030 2"}
         << QStringList{"Maximiliane Mu mobil|01711|gekürzt", "Maximiliane M privat|0302|gekürzt"};
     QTest::newRow("same number twice for one contact is stored once")
-        << QStringList{"1|Anna||2||+49 171 1234567", "1|Anna||1||0171 1234567"}
+        << QStringList{"1|Anna||mobile||+49 171 1234567", "1|Anna||home||0171 1234567"}
         << QStringList{"Anna|01711234567|neu",
                        "Anna|01711234567|übersprungen: Rufnummer steht bei diesem Kontakt schon"};
     QTest::newRow("same kind twice is counted")
-        << QStringList{"1|Anna||2||0171 1", "1|Anna||2||0172 2"}
+        << QStringList{"1|Anna||mobile||0171 1", "1|Anna||mobile||0172 2"}
         << QStringList{"Anna mobil|01711|neu", "Anna mobil 2|01722|neu"};
     QTest::newRow("labels of the file")
-        << QStringList{"1|Anna||0|Pager|0171 1", "1|Anna||0|dienstlich|030 2", "1|Anna||0||030 3",
-                       "1|Anna||0|Ferienwohnung am See|030 4"}
+        << QStringList{"1|Anna|||Pager|0171 1", "1|Anna|||dienstlich|030 2", "1|Anna||||030 3",
+                       "1|Anna|||Ferienwohnung am See|030 4"}
         << QStringList{"Anna Pager|01711|neu", "Anna Büro|0302|neu", "Anna Tel.|0303|neu",
                        "Anna Tel. 2|0304|neu"};
     QTest::newRow("a number that cannot be stored gets no label and takes none")
-        << QStringList{"1|Anna||2||0171 1", "1|Anna||1||"}
+        << QStringList{"1|Anna||mobile||0171 1", "1|Anna||home||"}
         << QStringList{"Anna|01711|neu", "Anna||übersprungen: keine Rufnummer"};
     QTest::newRow("one name on two lines is two contacts")
-        << QStringList{"1|Anna||2||0171 1", "2|Anna||1||030 2"}
+        << QStringList{"1|Anna||mobile||0171 1", "2|Anna||home||030 2"}
         << QStringList{"Anna|01711|neu", "Anna|0302|neu"};
     QTest::newRow("extension of a tel: address")
-        << QStringList{"1|Zentrale||0||tel:+49-89-7654321;ext=12"}
+        << QStringList{"1|Zentrale||||tel:+49-89-7654321;ext=12"}
         << QStringList{"Zentrale|089765432112|neu"};
     QTest::newRow("adjusted and cut")
-        << QStringList{"1|Παπαδόπουλος Γιώργος Νίκος||0||0301"}
+        << QStringList{"1|Παπαδόπουλος Γιώργος Νίκος||||0301"}
         << QStringList{"Papadopoulos Giorgos|0301|angepasst, gekürzt"};
 }
 
