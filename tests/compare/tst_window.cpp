@@ -184,9 +184,15 @@ void TestWindow::menuOnBothWindows_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("entries");
-    const QStringList names = {"&Importieren...", "&Exportieren...", "", "Mit Telefon &vergleichen",
-                               "Hochladen und &prüfen"};
-    const QStringList config = {"Mit Telefon &vergleichen", "Hochladen und &prüfen"};
+    const QStringList names = {"&Importieren...",
+                               "&Exportieren...",
+                               "",
+                               "Mit Telefon &vergleichen",
+                               "Hochladen und &prüfen",
+                               "",
+                               "Sicherungen..."};
+    const QStringList config = {"Mit Telefon &vergleichen", "Hochladen und &prüfen", "",
+                                "Sicherungen..."};
     for (const char *how : {"mouse", "menu key", "Shift+F10"}) {
         QTest::addRow("namen, %s", how) << "namen" << how << names;
         QTest::addRow("konfig, %s", how) << "konfig" << how << config;

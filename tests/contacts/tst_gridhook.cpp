@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -69,20 +70,24 @@ void TestGridHook::dropFile_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("rows");
-    QTest::newRow("Übernehmen stores the rows") << QStringLiteral("ButtonUebernehmen") << 5;
-    QTest::newRow("Abbrechen stores none") << QStringLiteral("ButtonAbbrechen") << 1;
+    QTest::addColumn<int>("copies"); // in the history afterwards
+    QTest::newRow("Übernehmen stores the rows") << QStringLiteral("ButtonUebernehmen") << 5 << 1;
+    QTest::newRow("Abbrechen stores none") << QStringLiteral("ButtonAbbrechen") << 1 << 0;
 }
 
 void TestGridHook::dropFile()
 {
     QFETCH(QString, button);
     QFETCH(int, rows);
+    QFETCH(int, copies);
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
     contactstest::openNamen(table, dir.path());
     table.appendValues({QStringLiteral("Alt"), QStringLiteral("01")});
+    const QByteArray before = contactstest::readBytes(table.filePath());
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
     grid.show();
 
     const QString file = contactstest::dataPath(QStringLiteral("book_v30_folded.vcf"));
@@ -94,6 +99,12 @@ void TestGridHook::dropFile()
     QTRY_COMPARE(table.rowCount(), rows);
     QTest::qWait(50);
     QCOMPARE(table.rowCount(), rows);
+    // What an import stores can be undone: the table as it was is in the history.
+    const QDir history(dir.filePath(QStringLiteral("Sicherungen")));
+    const QStringList saved = history.entryList(QDir::Files);
+    QCOMPARE(saved.size(), copies);
+    if (copies > 0)
+        QCOMPARE(contactstest::readBytes(history.filePath(saved.first())), before);
 }
 
 void TestGridHook::dragOfOtherFilesIsRefused()
@@ -102,7 +113,8 @@ void TestGridHook::dragOfOtherFilesIsRefused()
     ListTable table(QStringLiteral("namen"));
     contactstest::openNamen(table, dir.path());
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
     grid.show();
     QVERIFY(
         !sendDrop(grid.viewport(), dir.filePath(QStringLiteral("bild.png")), QEvent::DragEnter));
@@ -117,7 +129,8 @@ void TestGridHook::refusedFileShowsWhy()
     contactstest::openNamen(table, dir.path());
     table.appendValues({QStringLiteral("Alt"), QStringLiteral("01")});
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
     grid.show();
     QVERIFY(sendDrop(grid.viewport(), contactstest::dataPath(QStringLiteral("fritzbox.xml")),
                      QEvent::DragEnter));
@@ -152,7 +165,8 @@ void TestGridHook::contextMenu()
     ListTable table(QStringLiteral("namen"));
     contactstest::openNamen(table, dir.path());
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
     grid.show();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             grid.viewport()->mapToGlobal(QPoint(5, 5)));
@@ -191,7 +205,8 @@ void TestGridHook::exportFile()
     contactstest::openNamen(table, dir.path());
     table.appendValues({QStringLiteral("Jürgen mobil"), QStringLiteral("015880")});
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("AT"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("AT"); }, [] { return 30; });
     const QString path = dir.filePath(file);
     hook.exportFile(path);
     bool ok = false;
