@@ -15,6 +15,7 @@ TFormZiele::Design TFormZiele::design()
     d.kind = AdapterProtocol::Kind::Configuration;
     d.caption = QStringLiteral("Konfiguration bearbeiten");
     d.outerSize = QSize(399, 470);
+    d.gridName = QStringLiteral("Konfiguration");
     d.tableName = ListFields::kKonfigTable;
     d.headerName = QStringLiteral("PanelKopft");
     d.headerHeight = 81;

@@ -1,11 +1,25 @@
 #include "ImportPlan.h"
 
+#include <QSet>
+#include <utility>
+
 int ImportPlan::addedCount() const
 {
     int n = 0;
     for (const Entry &e : entries)
         n += e.added() ? 1 : 0;
     return n;
+}
+
+int ImportPlan::contactCount() const
+{
+    // A reader gives each number of a contact the line where the contact starts; the name
+    // cannot tell them apart, since each number's row may carry its kind ("Anna (mobil)").
+    // Without a line, the name is all there is.
+    QSet<std::pair<int, QString>> contacts;
+    for (const Entry &e : entries)
+        contacts.insert({e.source.line, e.source.line > 0 ? QString() : e.source.name});
+    return int(contacts.size());
 }
 
 int ImportPlan::skippedCount() const
@@ -110,12 +124,17 @@ QString ImportPlan::summaryText() const
                               QStringLiteral(": gleiche Rufnummer wie ") + quoted(e.sameNumberAs));
     }
 
-    QString out = QStringLiteral("Import aus %1: %2 Rufnummern gelesen, %3 werden hinzugefügt, "
-                                 "%4 übersprungen.\n")
-                      .arg(quoted(fileName))
-                      .arg(entries.size())
-                      .arg(addedCount())
-                      .arg(skippedCount());
+    const int contacts = contactCount();
+    const auto numbers = entries.size();
+    // One pass over all values: a file name holding "%2" stays as it is.
+    QString out =
+        QStringLiteral("Import aus %1: %2 %3 mit %4 %5 gelesen, %6 werden hinzugefügt, "
+                       "%7 übersprungen.\n")
+            .arg(quoted(fileName), QString::number(contacts),
+                 contacts == 1 ? QStringLiteral("Kontakt") : QStringLiteral("Kontakte"),
+                 QString::number(numbers),
+                 numbers == 1 ? QStringLiteral("Rufnummer") : QStringLiteral("Rufnummern"),
+                 QString::number(addedCount()), QString::number(skippedCount()));
     section(out, QStringLiteral("Namen angepasst"), adjusted);
     section(out, QStringLiteral("Namen auf 20 Zeichen gekürzt"), cut);
     section(out, QStringLiteral("Rufnummer angepasst"), changed);

@@ -47,6 +47,8 @@ public:
     QStringList problems; // what the reader could not read
 
     int addedCount() const;
+    // Contacts the numbers came from; a contact with several numbers counts once.
+    int contactCount() const;
     int skippedCount() const;
 
     // Values of the added entries in the name list's field order (name, number).

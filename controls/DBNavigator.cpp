@@ -105,10 +105,13 @@ const char *const kObjectNames[] = {"ButtonFirst",  "ButtonPrior",  "ButtonNext"
 
 DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
 {
+    setAccessibleName(QStringLiteral("Datensatz-Navigator"));
     for (Button b : allButtons()) {
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(kObjectNames[indexOf(b)]));
         button->setToolTip(hint(b));
+        // The buttons show only a glyph: a screen reader names them by their hint.
+        button->setAccessibleName(hint(b));
         button->setIcon(glyph(b));
         button->setIconSize(QSize(kGlyphSize, kGlyphSize));
         button->setAutoRaise(false);

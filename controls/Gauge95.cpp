@@ -1,5 +1,8 @@
 #include "Gauge95.h"
 
+#include "Gauge95Accessible.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,6 +18,29 @@ TGauge95::TGauge95(QWidget *parent) : QWidget(parent), m_color(palette().color(Q
     resize(width(), kInitialHeight);
     applyWidth(snappedWidth(kInitialWidth));
     setAlign(m_align);
+    // Once for the program, before anyone asks for a gauge's accessible interface.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&Gauge95Accessible::create);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
+
+int TGauge95::percent() const
+{
+    const qint64 range = qint64(m_maxValue) - m_minValue;
+    if (range <= 0)
+        return 0;
+    const qint64 share = (qint64(m_currValue) - m_minValue) * 100 / range;
+    return int(std::clamp<qint64>(share, 0, 100));
+}
+
+void TGauge95::announceValue()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, percent());
+    QAccessible::updateAccessibility(&event);
 }
 
 void TGauge95::setBarColor(const QColor &color)
@@ -68,6 +94,7 @@ void TGauge95::setMinValue(qint32 value)
     if (m_currValue < value)
         m_currValue = value;
     repaintWhole();
+    announceValue();
 }
 
 void TGauge95::setMaxValue(qint32 value)
@@ -78,6 +105,7 @@ void TGauge95::setMaxValue(qint32 value)
     if (m_currValue > value)
         m_currValue = value;
     repaintWhole();
+    announceValue();
 }
 
 void TGauge95::setCurrValue(qint32 value)
@@ -88,7 +116,10 @@ void TGauge95::setCurrValue(qint32 value)
     } else if (value < m_currValue) {
         m_currValue = std::max(value, m_minValue);
         repaintWhole();
+    } else {
+        return;
     }
+    announceValue();
 }
 
 void TGauge95::setWidth(int width)

@@ -55,6 +55,8 @@ public:
 
     int frameWidth() const; // border plus the bevels that are not none
     int litSpots() const;   // spots the current value lights
+    // The share of the range the current value has reached, 0 to 100, rounded down.
+    int percent() const;
     int paintedSpots() const { return m_paintedSpots; }
     QRect spotRect(int spot) const; // spot counted from 1
 
@@ -64,6 +66,8 @@ protected:
 
 private:
     void repaintWhole();
+    // Tells a screen reader, if one listens, that the share changed.
+    void announceValue();
     void paintIncrement();
     int snappedWidth(int requested) const;
     void applyWidth(int width);

@@ -239,7 +239,15 @@ QVariant ListTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.model() != this || !m_table || !m_table->isOpen())
         return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role == Qt::AccessibleDescriptionRole) {
+        // A screen reader reads a cell's text alone; this says where the cell is.
+        const Field *fld = field(index.column());
+        return QStringLiteral("Zeile %1, Spalte %2")
+            .arg(QString::number(index.row() + 1), fld ? fld->displayName() : QString());
+    }
+    // The text a screen reader reads: as shown, without the blanks a mask pads it with.
+    const bool spoken = role == Qt::AccessibleTextRole;
+    if (role != Qt::DisplayRole && role != Qt::EditRole && !spoken)
         return {};
     const int f = fieldIndex(index.column());
     const int row = tableRow(index.row());
@@ -253,8 +261,12 @@ QVariant ListTableModel::data(const QModelIndex &index, int role) const
         return {};
     }
     const Field &fld = m_table->field(f);
-    if (role == Qt::DisplayRole && !fld.editMask.isEmpty())
-        return EditMask(fld.editMask).displayText(value);
+    if ((role == Qt::DisplayRole || spoken) && !fld.editMask.isEmpty())
+        value = EditMask(fld.editMask).displayText(value);
+    if (spoken) {
+        while (value.endsWith(u' '))
+            value.chop(1);
+    }
     return value;
 }
 

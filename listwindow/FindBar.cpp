@@ -17,10 +17,15 @@ FindBar::FindBar(DBGrid *grid, QWidget *window) : QWidget(window), m_grid(grid)
 {
     setObjectName(QStringLiteral("FindBar"));
     setFont(Fonts::control());
-    m_label = new QLabel(QStringLiteral("Suchen"), this);
+    // "S" belongs to the window's "&Schließen".
+    m_label = new QLabel(QStringLiteral("S&uchen"), this);
     m_label->setObjectName(QStringLiteral("FindLabel"));
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("FindText"));
+    m_text->setAccessibleName(QStringLiteral("Suchen"));
+    m_text->setAccessibleDescription(
+        QStringLiteral("Text in einer der Spalten; Eingabe und F3 suchen weiter, Umschalt+F3 "
+                       "zurück, Escape schließt"));
     m_label->setBuddy(m_text);
     m_hint = new QLabel(this);
     m_hint->setObjectName(QStringLiteral("FindHint"));

@@ -64,6 +64,8 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     ButtonDebug = makeButton(QStringLiteral("ButtonDebug"), QStringLiteral("&Debug"),
                              QRect(design.debugPosition, QSize(89, 17)), this);
     ButtonDebug->setFont(Fonts::window());
+    ButtonDebug->setAccessibleDescription(
+        QStringLiteral("Zeigt oder verbirgt das Protokoll dessen, was der Adapter gesendet hat"));
 
     PanelKopf = new QFrame(this);
     PanelKopf->setObjectName(design.headerName);
@@ -73,9 +75,11 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     ButtonGetNamen = makeButton(QStringLiteral("ButtonGetNamen"), QStringLiteral("&Telefon->PC"),
                                 QRect(16, 8, 97, 25), this);
     ButtonGetNamen->setToolTip(design.getHint);
+    ButtonGetNamen->setAccessibleDescription(design.getHint);
     ButtonSetNamen = makeButton(QStringLiteral("ButtonSetNamen"), QStringLiteral("&PC->Telefon"),
                                 QRect(design.setButtonLeft, 8, 97, 25), this);
     ButtonSetNamen->setToolTip(design.setHint);
+    ButtonSetNamen->setAccessibleDescription(design.setHint);
 
     CommPortDriver = new TCommPortDriver(this);
     CommPortDriver->setObjectName(QStringLiteral("CommPortDriver"));
@@ -107,12 +111,17 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     PanelStatus->setFont(Fonts::control());
     PanelStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PanelStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Its name is its text, read out as it changes ("12 Namen gelesen.").
+    PanelStatus->setAccessibleDescription(QStringLiteral("Statuszeile"));
 
     Gauge95Status = new TGauge95(PanelStatus);
     Gauge95Status->setObjectName(QStringLiteral("Gauge95Status"));
     Gauge95Status->setAlign(TGauge95::Align::Client);
     Gauge95Status->setBevelOuter(TGauge95::Bevel::Lowered);
     Gauge95Status->setMaxValue(UploadPacer::kQueueSize);
+    Gauge95Status->setAccessibleName(QStringLiteral("Übertragung"));
+    Gauge95Status->setAccessibleDescription(
+        QStringLiteral("Wie weit die gesendeten Zeilen schon über die Leitung gegangen sind"));
     Gauge95Status->hide();
 
     m_stream = std::make_unique<ReceiveStream>(
@@ -232,6 +241,9 @@ void ListForm::createViews()
         return;
     DBGridNamen = new DBGrid(this);
     DBGridNamen->setObjectName(QStringLiteral("DBGridNamen"));
+    DBGridNamen->setAccessibleName(m_design.gridName);
+    DBGridNamen->setAccessibleDescription(
+        QStringLiteral("Einfg fügt eine Zeile ein, Strg+Entf löscht sie, Strg+F sucht"));
     DBGridNamen->setFont(Fonts::control());
     DBGridNamen->horizontalHeader()->setFont(Fonts::window());
     DBGridNamen->setDataSource(DataSourceNamen);
@@ -241,6 +253,8 @@ void ListForm::createViews()
 
     MemoRx = new QPlainTextEdit(this);
     MemoRx->setObjectName(QStringLiteral("MemoRx"));
+    MemoRx->setAccessibleName(QStringLiteral("Protokoll"));
+    MemoRx->setAccessibleDescription(QStringLiteral("Was der Telefonadapter gesendet hat"));
     MemoRx->setReadOnly(true);
     MemoRx->setFont(Fonts::control());
     MemoRx->setFocusPolicy(Qt::NoFocus);

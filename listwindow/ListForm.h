@@ -44,6 +44,7 @@ public:
         QString caption;
         QSize outerSize;
         QString tableName;
+        QString gridName; // what a screen reader calls the grid
         QString headerName;
         int headerHeight = 0;
         bool navigatorInHeader = false;

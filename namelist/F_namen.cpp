@@ -18,6 +18,7 @@ TFormNamen::Design TFormNamen::design()
     d.kind = AdapterProtocol::Kind::NameList;
     d.caption = QStringLiteral("Namen bearbeiten");
     d.outerSize = QSize(329, 470);
+    d.gridName = QStringLiteral("Namensliste");
     d.tableName = ListFields::kNamenTable;
     d.headerName = QStringLiteral("PanelKopf");
     d.headerHeight = 89;

@@ -2,13 +2,31 @@
 
 #include "shell/ProgramDir.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // The name only; a display name would be appended to every window caption.
     setApplicationName(title());
+    installGermanTranslations();
+}
+
+void Application::installGermanTranslations()
+{
+    // The program speaks German whatever the desktop's language: Qt's own texts (file dialogs,
+    // standard buttons, context menus of text fields) follow. Without the translation files they
+    // stay English, which is no reason not to start.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto *translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

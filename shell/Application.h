@@ -22,4 +22,7 @@ public:
     // A message ending in a character that sorts after "." gets a full stop; "!" or "." keep
     // theirs.
     static QString withFullStop(const QString &message);
+
+private:
+    void installGermanTranslations();
 };

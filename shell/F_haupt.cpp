@@ -4,11 +4,31 @@
 #include "shell/Fonts.h"
 #include "shell/WindowFrame.h"
 
+#include <QAccessibleWidget>
 #include <QDialog>
 #include <QPushButton>
 
+namespace {
+
+// A plain widget reads as a "filler" to a screen reader, which then does not announce the main
+// menu as a window when it gets the focus.
+QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(TFormHaupt::staticMetaObject.className()))
+        return nullptr;
+    auto *window = qobject_cast<TFormHaupt *>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
+} // namespace
+
 TFormHaupt::TFormHaupt(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&mainWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("FormHaupt"));
     setWindowTitle(QStringLiteral("Velkaro - Hauptmenü"));
     move(320, 146);

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -20,13 +21,15 @@ CompareGridHook::CompareGridHook(QAbstractItemView *grid, Link link, QMenu *menu
         m_menu->setObjectName(QStringLiteral("CompareMenu"));
         m_ownMenu = true;
         grid->viewport()->installEventFilter(this);
+        // The menu key and Shift+F10 reach the grid itself, not its viewport.
+        grid->installEventFilter(this);
     } else {
         m_menu->addSeparator();
     }
-    QAction *compare = m_menu->addAction(QStringLiteral("Mit Telefon vergleichen"), this,
+    QAction *compare = m_menu->addAction(QStringLiteral("Mit Telefon &vergleichen"), this,
                                          &CompareGridHook::compareWithPhone);
     compare->setObjectName(QStringLiteral("ActionVergleichen"));
-    QAction *check = m_menu->addAction(QStringLiteral("Hochladen und prüfen"), this,
+    QAction *check = m_menu->addAction(QStringLiteral("Hochladen und &prüfen"), this,
                                        &CompareGridHook::uploadAndCheck);
     check->setObjectName(QStringLiteral("ActionHochladenPruefen"));
     // Hiding the window closes its port: whatever the hook waits for would never come.
@@ -38,6 +41,20 @@ CompareGridHook::~CompareGridHook()
     stop();
 }
 
+bool CompareGridHook::isMenuKey(const QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        return static_cast<const QContextMenuEvent *>(event)->reason() ==
+               QContextMenuEvent::Keyboard;
+    // Shift+F10 opens a context menu wherever the menu key does elsewhere on the desktop; Qt
+    // itself only knows the menu key.
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_F10 &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
 bool CompareGridHook::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid->window() && event->type() == QEvent::Hide && !event->spontaneous()) {
@@ -46,6 +63,12 @@ bool CompareGridHook::eventFilter(QObject *watched, QEvent *event)
     }
     if (m_ownMenu && watched == m_grid->viewport() && event->type() == QEvent::ContextMenu) {
         m_menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    if (m_ownMenu && watched == m_grid && isMenuKey(event)) {
+        // At the current cell, where the user's eyes are.
+        const QRect cell = m_grid->visualRect(m_grid->currentIndex());
+        m_menu->popup(m_grid->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint()));
         return true;
     }
     return false;
@@ -170,7 +193,7 @@ void CompareGridHook::showProgress(const QString &text)
         m_progress = new QProgressDialog(m_grid->window());
         m_progress->setObjectName(QStringLiteral("CompareProgress"));
         m_progress->setWindowTitle(ComparisonDialog::title(m_purpose));
-        m_progress->setCancelButtonText(QStringLiteral("Abbrechen"));
+        m_progress->setCancelButtonText(QStringLiteral("&Abbrechen"));
         m_progress->setRange(0, 0);
         m_progress->setAutoClose(false);
         m_progress->setAutoReset(false);

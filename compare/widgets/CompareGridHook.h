@@ -55,6 +55,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The menu key's context menu event, or Shift+F10.
+    static bool isMenuKey(const QEvent *event);
 
 private:
     enum class Stage { Idle, Draining, Reading };

@@ -46,6 +46,9 @@ ComparisonDialog::ComparisonDialog(const ListComparison::Result &result,
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("TreeUnterschiede"));
+    m_tree->setAccessibleName(QStringLiteral("Unterschiede"));
+    m_tree->setAccessibleDescription(
+        QStringLiteral("Zeilen nur im Telefon, nur in der Tabelle und in beiden verschieden"));
     m_tree->setHeaderLabels(
         {QStringLiteral("Zeile"), QStringLiteral("Tabelle"), QStringLiteral("Telefon")});
     m_tree->setRootIsDecorated(true);

@@ -7,9 +7,11 @@
 #include "storage/ListTable.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -24,12 +26,18 @@ ContactGridHook::ContactGridHook(QAbstractItemView *grid, ListTable *table, Coun
     setObjectName(QStringLiteral("ContactGridHook"));
     m_menu = new QMenu(grid);
     m_menu->setObjectName(QStringLiteral("ContactMenu"));
-    m_menu->addAction(QStringLiteral("Importieren..."), this, &ContactGridHook::importChosen);
-    m_menu->addAction(QStringLiteral("Exportieren..."), this, &ContactGridHook::exportChosen);
+    QAction *import =
+        m_menu->addAction(QStringLiteral("&Importieren..."), this, &ContactGridHook::importChosen);
+    import->setObjectName(QStringLiteral("ActionImportieren"));
+    QAction *export_ =
+        m_menu->addAction(QStringLiteral("&Exportieren..."), this, &ContactGridHook::exportChosen);
+    export_->setObjectName(QStringLiteral("ActionExportieren"));
     // The view handles drops itself when it accepts them; the filter on the viewport answers
     // first and takes only files.
     grid->viewport()->setAcceptDrops(true);
     grid->viewport()->installEventFilter(this);
+    // The menu key and Shift+F10 reach the grid itself, not its viewport.
+    grid->installEventFilter(this);
 }
 
 QString ContactGridHook::droppedFile(const QEvent *event)
@@ -42,8 +50,34 @@ QString ContactGridHook::droppedFile(const QEvent *event)
     return contactFormatForPath(path) ? path : QString();
 }
 
+bool ContactGridHook::isMenuKey(const QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        return static_cast<const QContextMenuEvent *>(event)->reason() ==
+               QContextMenuEvent::Keyboard;
+    // Shift+F10 opens a context menu wherever the menu key does elsewhere on the desktop; Qt
+    // itself only knows the menu key.
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_F10 &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
+QPoint ContactGridHook::keyboardMenuPosition() const
+{
+    // At the current cell, where the user's eyes are; at the grid's corner without one.
+    const QRect cell = m_grid->visualRect(m_grid->currentIndex());
+    const QPoint local = cell.isValid() ? cell.center() : QPoint(0, 0);
+    return m_grid->viewport()->mapToGlobal(local);
+}
+
 bool ContactGridHook::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid && isMenuKey(event)) {
+        m_menu->popup(keyboardMenuPosition());
+        return true;
+    }
     if (watched != m_grid->viewport())
         return false;
     switch (event->type()) {
@@ -111,8 +145,8 @@ void ContactGridHook::importChosen()
 {
     const QString path = QFileDialog::getOpenFileName(
         m_grid->window(), QStringLiteral("Importieren"), QString(),
-        QStringLiteral("Adressbücher (*.vcf *.csv *.xml);;vCard (*.vcf);;CSV (*.csv);;"
-                       "FRITZ!Box-Telefonbuch (*.xml)"));
+        QStringLiteral("Adressbücher (*.vcf *.csv *.txt *.xml);;vCard (*.vcf);;CSV (*.csv *.txt);;"
+                       "FRITZ!Box-Telefonbuch (*.xml);;Alle Dateien (*)"));
     if (!path.isEmpty())
         importFile(path);
 }

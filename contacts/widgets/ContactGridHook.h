@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -36,6 +37,9 @@ private:
     void importChosen();
     void exportChosen();
     static QString droppedFile(const QEvent *event);
+    // The menu key's context menu event, or Shift+F10.
+    static bool isMenuKey(const QEvent *event);
+    QPoint keyboardMenuPosition() const;
 
     QAbstractItemView *m_grid = nullptr;
     ListTable *m_table = nullptr;

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "contacts/ImportPlan.h"
+
 #include <QDialog>
 
-class ImportPlan;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 
-// Shows what an import will do and asks "Übernehmen" or "Abbrechen" before anything is stored.
+// Shows what an import will do, the summary and every row with what becomes of it, and asks
+// "Übernehmen" or "Abbrechen" before anything is stored.
 class ImportSummaryDialog : public QDialog
 {
     Q_OBJECT
 public:
+    enum Column { kNameColumn, kNumberColumn, kOutcomeColumn };
+
     explicit ImportSummaryDialog(const ImportPlan &plan, QWidget *parent = nullptr);
 
     // Shows the dialog modally; true when the user chose "Übernehmen".
@@ -18,6 +23,7 @@ public:
 
 private:
     QPlainTextEdit *m_text = nullptr;
+    QTableWidget *m_rows = nullptr;
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;
 };

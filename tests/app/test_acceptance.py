@@ -387,6 +387,42 @@ class ListWindowTest(VelkaroCase):
         self.arrow = self.cursor()
 
 
+class ScaledTest(VelkaroCase):
+    """A large screen at twice the scale (QT_SCALE_FACTOR=2): the windows laid out in pixels grow
+    whole, captions included, and the dialogs with them."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(2048, 1536)
+        cls.desktop.env["QT_SCALE_FACTOR"] = "2"
+
+    def test_windows_at_twice_the_scale(self):
+        adapter = self.adapter()
+        proc, main = self.start_main()
+        self.screenshot(main, "gross_hauptmenue")
+        window = self.open_with("alt+i", ABOUT)
+        self.assertEqual(self.desktop.geometry(window)[2:], (2 * ABOUT_CLIENT[0],
+                                                             2 * ABOUT_CLIENT[1]))
+        self.close_with("Return", ABOUT)
+        self.assertTrue(self.desktop.wait_active(MAIN))
+        window = self.open_with("alt+n", NAMES)
+        namen = self.prog.file("namen.DBF")
+        self.desktop.key("alt+t")
+        self.assertTrue(wait_until(lambda: len(table_rows(namen)) >= 30, 15),
+                        "the download did not arrive")
+        self.desktop.key("ctrl+f")
+        self.desktop.type("Sch")
+        # Twice the outer size; the window manager's frame, which the program counts in
+        # half pixels at this scale, rounds by a pixel on each side.
+        width, height = self.desktop.outer_size(window)
+        self.assertLessEqual(abs(width - 2 * SIZES[NAMES][0]), 4, (width, height))
+        self.assertLessEqual(abs(height - 2 * SIZES[NAMES][1]), 4, (width, height))
+        self.screenshot(window, "gross_namen")
+        self.desktop.key("Escape")
+        self.close_with("alt+s", NAMES)
+        self.end(proc)
+
+
 class WriteProtectedTest(VelkaroCase):
     """Root's writes are never refused, so the program runs as an unprivileged user here."""
 

@@ -139,26 +139,26 @@ void TestContacts::imports_data()
     QTest::addColumn<QStringList>("added");
     QTest::newRow("German spreadsheet (\";\", Windows-1252), no table yet")
         << "spreadsheet_de.csv" << false
-        << "Import aus \"spreadsheet_de.csv\": 5 Rufnummern gelesen, 4 werden hinzugefügt, 1 "
-           "übersprungen."
+        << "Import aus \"spreadsheet_de.csv\": 4 Kontakte mit 5 Rufnummern gelesen, 4 werden "
+           "hinzugefügt, 1 übersprungen."
         << QStringList{"Jürgen Müller Tel.|0301234567", "Jürgen Müller mobil|01717654321",
                        "Renée Weiß|04055512", "Maximiliane Größenwa|089123456"};
     QTest::newRow("phone vCard 2.1, quoted-printable UTF-8, onto a table")
         << "phone_v21_qp_utf8.vcf" << true
-        << "Import aus \"phone_v21_qp_utf8.vcf\": 4 Rufnummern gelesen, 4 werden hinzugefügt, 0 "
-           "übersprungen."
+        << "Import aus \"phone_v21_qp_utf8.vcf\": 3 Kontakte mit 4 Rufnummern gelesen, 4 werden "
+           "hinzugefügt, 0 übersprungen."
         << QStringList{"Jürgen Müller mobil|01711234567", "Jürgen Müller privat|0301234567",
                        "Hans-Jörg Großkreutz|08947110", "Pforte|7"};
     QTest::newRow("mail program CSV (\",\", BOM, line breaks), onto a table")
         << "mail_export.csv" << true
-        << "Import aus \"mail_export.csv\": 3 Rufnummern gelesen, 3 werden hinzugefügt, 0 "
-           "übersprungen."
+        << "Import aus \"mail_export.csv\": 2 Kontakte mit 3 Rufnummern gelesen, 3 werden "
+           "hinzugefügt, 0 übersprungen."
         << QStringList{"Anna Müller|0301234567", "Ødegård Søren privat|004533123456",
                        "Ødegård Søren mobil|004520123456"};
     QTest::newRow("names the phone takes: comma, Polish, Greek, emoji, labels, extension")
         << "names.vcf" << false
-        << "Import aus \"names.vcf\": 12 Rufnummern gelesen, 10 werden hinzugefügt, 2 "
-           "übersprungen."
+        << "Import aus \"names.vcf\": 8 Kontakte mit 12 Rufnummern gelesen, 10 werden "
+           "hinzugefügt, 2 übersprungen."
         << QStringList{"Müller Hans|0301234567",
                        "Lukasz Wójcik|0048601234567",
                        "Giorgos Papadopoulos|00306912345678",

@@ -112,7 +112,8 @@ private:
     void startAdapter(const QStringList &extra);
     ListForm *open(const QString &kind);
     void download(int rows);
-    QMenu *openMenu();
+    // "mouse" on the cells, or "menu key" or "Shift+F10", which reach the grid itself.
+    QMenu *openMenu(const QString &how = QStringLiteral("mouse"));
     void choose(const char *action);
 
     ListWindowFixture m_window;
@@ -145,12 +146,19 @@ void TestWindow::download(int rows)
     QTRY_COMPARE_WITH_TIMEOUT(m_window.form->table()->rowCount(), rows, 10000);
 }
 
-QMenu *TestWindow::openMenu()
+QMenu *TestWindow::openMenu(const QString &how)
 {
     auto *grid = m_window.form->findChild<DBGrid *>(QStringLiteral("DBGridNamen"));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            grid->viewport()->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(grid->viewport(), &event);
+    if (how == QLatin1String("Shift+F10")) {
+        QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+    } else if (how == QLatin1String("menu key")) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), grid->mapToGlobal(QPoint()));
+        QApplication::sendEvent(grid, &event);
+    } else {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                grid->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
     if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
         return nullptr;
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -174,22 +182,30 @@ void TestWindow::choose(const char *action)
 void TestWindow::menuOnBothWindows_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("namen") << "namen"
-                           << QStringList{"Importieren...",          "Exportieren...",       "",
-                                          "Mit Telefon vergleichen", "Hochladen und prüfen", "",
-                                          "Sicherungen..."};
-    QTest::newRow("konfig") << "konfig"
-                            << QStringList{"Mit Telefon vergleichen", "Hochladen und prüfen", "",
-                                           "Sicherungen..."};
+    const QStringList names = {"&Importieren...",
+                               "&Exportieren...",
+                               "",
+                               "Mit Telefon &vergleichen",
+                               "Hochladen und &prüfen",
+                               "",
+                               "Sicherungen..."};
+    const QStringList config = {"Mit Telefon &vergleichen", "Hochladen und &prüfen", "",
+                                "Sicherungen..."};
+    for (const char *how : {"mouse", "menu key", "Shift+F10"}) {
+        QTest::addRow("namen, %s", how) << "namen" << how << names;
+        QTest::addRow("konfig, %s", how) << "konfig" << how << config;
+    }
 }
 
 void TestWindow::menuOnBothWindows()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, how);
     QFETCH(QStringList, entries);
     open(kind);
-    QMenu *menu = openMenu();
+    QMenu *menu = openMenu(how);
     QVERIFY(menu);
     QStringList texts;
     for (const QAction *a : menu->actions())

@@ -176,7 +176,7 @@ void TestGridHook::contextMenu()
     for (const QAction *a : hook.contextMenu()->actions())
         texts.append(a->text());
     QCOMPARE(texts,
-             (QStringList{QStringLiteral("Importieren..."), QStringLiteral("Exportieren...")}));
+             (QStringList{QStringLiteral("&Importieren..."), QStringLiteral("&Exportieren...")}));
     hook.contextMenu()->close();
 }
 

@@ -19,6 +19,8 @@ private slots:
     void duplicates_data();
     void duplicates();
     void summaryNamesEveryChange();
+    void summaryCountsContacts_data();
+    void summaryCountsContacts();
     void applyAppendsInOrder();
     void failedWriteStoresNone();
     void refusedRowStoresNone();
@@ -207,8 +209,8 @@ void TestImport::summaryNamesEveryChange()
     plan.fileName = QStringLiteral("adressen.csv");
     const QString text = plan.summaryText();
     const QStringList expected = {
-        QStringLiteral("Import aus \"adressen.csv\": 8 Rufnummern gelesen, 6 werden hinzugefügt, "
-                       "2 übersprungen."),
+        QStringLiteral("Import aus \"adressen.csv\": 8 Kontakte mit 8 Rufnummern gelesen, 6 werden "
+                       "hinzugefügt, 2 übersprungen."),
         QStringLiteral("Namen angepasst (3):"),
         QStringLiteral("  Zeile 2: \"Łukasz\" wird zu \"Lukasz\" (umschrieben: Ł)"),
         QStringLiteral("  Zeile 6: \"Schulz, Anna\" wird zu \"Schulz Anna\" (\",\" und \";\" durch "
@@ -228,6 +230,46 @@ void TestImport::summaryNamesEveryChange()
     };
     for (const QString &line : expected)
         QVERIFY2(text.contains(line + u'\n'), qPrintable(line + QStringLiteral("\n---\n") + text));
+}
+
+void TestImport::summaryCountsContacts_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("vcard");
+    QTest::addColumn<QString>("headline");
+    const QByteArray anna = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nTEL;TYPE=HOME:0301\r\n"
+                            "TEL;TYPE=CELL:01701\r\nEND:VCARD\r\n";
+    const QByteArray bruno = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bruno\r\nTEL:0302\r\nEND:VCARD\r\n";
+    QTest::newRow("one contact, one number")
+        << "a.vcf" << bruno
+        << "Import aus \"a.vcf\": 1 Kontakt mit 1 Rufnummer gelesen, 1 werden hinzugefügt, 0 "
+           "übersprungen.";
+    QTest::newRow("a contact with two numbers counts once")
+        << "a.vcf" << anna + bruno
+        << "Import aus \"a.vcf\": 2 Kontakte mit 3 Rufnummern gelesen, 3 werden hinzugefügt, 0 "
+           "übersprungen.";
+    QTest::newRow("two cards of one name are two contacts")
+        << "a.vcf" << bruno + bruno
+        << "Import aus \"a.vcf\": 2 Kontakte mit 2 Rufnummern gelesen, 1 werden hinzugefügt, 1 "
+           "übersprungen.";
+    QTest::newRow("a file name with a placeholder stays as it is")
+        << "%2 und %7.vcf" << bruno
+        << "Import aus \"%2 und %7.vcf\": 1 Kontakt mit 1 Rufnummer gelesen, 1 werden "
+           "hinzugefügt, 0 übersprungen.";
+}
+
+void TestImport::summaryCountsContacts()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, vcard);
+    QFETCH(QString, headline);
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    ImportPlan plan = ContactImport::plan(ContactImport::read(vcard, ContactFormat::VCard), table,
+                                          QStringLiteral("DE"));
+    plan.fileName = fileName;
+    QCOMPARE(plan.summaryText().section(u'\n', 0, 0), headline);
 }
 
 void TestImport::applyAppendsInOrder()

@@ -5,6 +5,7 @@
 #include "controls/MaskEdit.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -61,6 +62,8 @@ private slots:
     void modelFollowsTableOperations();
     void columnsTitlesAndWidths_data();
     void columnsTitlesAndWidths();
+    void cellsSayWhereTheyAre_data();
+    void cellsSayWhereTheyAre();
     void typingStartsEditAndLeavingRowStores();
     void refusals_data();
     void refusals();
@@ -706,6 +709,41 @@ void TestDBGrid::rowCountFollowsTheScan()
     QCOMPARE(f.table()->currentRow(), 2000);
     QCOMPARE(model->rowCount(), 2001);
     QVERIFY(RecordingApplication::messages().isEmpty());
+}
+
+void TestDBGrid::cellsSayWhereTheyAre_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    // The number's mask pads it with blanks on screen; they are not read out.
+    QTest::newRow("namen, number of the second row") << Kind::Namen << 1 << 1 << "0302"
+                                                     << "Zeile 2, Spalte Telefon";
+    QTest::newRow("namen, first name") << Kind::Namen << 0 << 0 << "Anna"
+                                       << "Zeile 1, Spalte Name";
+    QTest::newRow("Konfig, value of the third row") << Kind::Konfig << 2 << 1 << "0303"
+                                                    << "Zeile 3, Spalte Wert";
+}
+
+void TestDBGrid::cellsSayWhereTheyAre()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    GridFixture f(kind, kThree);
+    QVERIFY(f.show());
+    // As a screen reader asks: the grid's table, then the cell.
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(f.grid());
+    QVERIFY(grid && grid->tableInterface());
+    QAccessibleInterface *cell = grid->tableInterface()->cellAt(row, column);
+    QVERIFY(cell);
+    QCOMPARE(cell->role(), QAccessible::Cell);
+    QCOMPARE(cell->text(QAccessible::Name), name);
+    QCOMPARE(cell->text(QAccessible::Description), description);
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,7 @@
 #include "controls/Gauge95.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -75,6 +77,8 @@ private slots:
     void repaints();
     void hiddenGaugePaintsNothing();
     void pixelsOf319By23();
+    void screenReaderValue_data();
+    void screenReaderValue();
 };
 
 void TestGauge95::startValues()
@@ -350,4 +354,43 @@ void TestGauge95::pixelsOf319By23()
 }
 
 QTEST_MAIN(TestGauge95)
+void TestGauge95::screenReaderValue_data()
+{
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("curr");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("empty") << 0 << 100 << 0 << 0;
+    QTest::newRow("full") << 0 << 100 << 100 << 100;
+    QTest::newRow("rounded down") << 0 << 3 << 2 << 66;
+    QTest::newRow("upload draining from 1000 free bytes") << 1000 << 2048 << 1524 << 50;
+    QTest::newRow("range over 2^31 does not overflow") << -2147483647 << 2147483647 << 0 << 50;
+    QTest::newRow("minimum set above the maximum") << 3000 << 2048 << 3000 << 0;
+}
+
+void TestGauge95::screenReaderValue()
+{
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, curr);
+    QFETCH(int, percent);
+    QWidget parent;
+    TGauge95 gauge(&parent);
+    gauge.setMaxValue(max);
+    gauge.setMinValue(min);
+    gauge.setCurrValue(curr);
+    QCOMPARE(gauge.percent(), percent);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&gauge);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::ProgressBar);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Fortschritt"));
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("%1 %").arg(percent));
+    QAccessibleValueInterface *value = accessible->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), percent);
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), 100);
+}
+
 #include "tst_gauge95.moc"

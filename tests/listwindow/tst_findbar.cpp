@@ -210,7 +210,7 @@ void TestFindBar::opensBelowTheGridAndClosesWithEscape()
     QTest::keyClick(grid(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(bar()->isVisible());
     QCOMPARE(m_window.form->findChild<QLabel *>(QStringLiteral("FindLabel"))->text(),
-             QStringLiteral("Suchen"));
+             QStringLiteral("S&uchen"));
     const QRect gridBefore = before.value(QStringLiteral("DBGridNamen"));
     QCOMPARE(grid()->geometry(), gridBefore.adjusted(0, 0, 0, -FindBar::kHeight));
     QCOMPARE(bar()->geometry(), QRect(gridBefore.left(), grid()->geometry().bottom() + 1,

@@ -25,15 +25,19 @@ UploadCheckDialog::UploadCheckDialog(const QList<UploadCheck::Finding> &findings
         lines << finding.text;
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("CheckFindings"));
+    m_text->setAccessibleName(QStringLiteral("Befunde"));
+    m_text->setAccessibleDescription(
+        QStringLiteral("Was das Telefon so nicht annimmt, eine Zeile je Befund"));
     m_text->setReadOnly(true);
+    m_text->setTabChangesFocus(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setPlainText(lines.join(QLatin1Char('\n')));
 
     auto *buttons = new QDialogButtonBox(this);
     m_upload =
-        buttons->addButton(QStringLiteral("Trotzdem hochladen"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QStringLiteral("&Trotzdem hochladen"), QDialogButtonBox::AcceptRole);
     m_upload->setObjectName(QStringLiteral("ButtonTrotzdem"));
-    m_cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    m_cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("ButtonAbbrechen"));
     // Enter alone must not send what the user has not looked at.
     m_cancel->setDefault(true);
