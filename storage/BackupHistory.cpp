@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -146,7 +147,7 @@ QList<BackupHistory::Entry> BackupHistory::entries() const
         entry.taken = QDateTime::fromString(match.captured(2), kStampFormat);
         entry.sequence = match.hasCaptured(3) ? match.captured(3).toInt() : 1;
         entry.size = info.size();
-        entry.rows = countRows(info.filePath());
+        entry.rows = isUsable(info.filePath()) ? countRows(info.filePath()) : -1;
         if (entry.taken.isValid())
             found.append(entry);
     }
@@ -180,20 +181,22 @@ QString BackupHistory::newFileName(const QList<Entry> &existing) const
 
 QString BackupHistory::save(int keep)
 {
-    return saveSparing(keep, QString());
+    const QString copy = saveCopy();
+    prune(keep, copy.isEmpty() ? QStringList() : QStringList{copy});
+    return copy;
 }
 
-QString BackupHistory::saveSparing(int keep, const QString &spare)
+QString BackupHistory::saveCopy(bool *made)
 {
+    if (made)
+        *made = false;
     if (!QFileInfo::exists(m_tablePath))
         return {};
     const QByteArray bytes = readWhole(m_tablePath, QStringLiteral("Die Tabelle"));
 
     const QList<Entry> existing = entries();
-    if (!existing.isEmpty() && sameBytes(existing.last().filePath, bytes)) {
-        prune(keep, spare);
+    if (!existing.isEmpty() && sameBytes(existing.last().filePath, bytes))
         return existing.last().filePath;
-    }
 
     const QString failure =
         QStringLiteral("Die Sicherung \"%1\" kann nicht geschrieben werden: %2.");
@@ -212,37 +215,74 @@ QString BackupHistory::saveSparing(int keep, const QString &spare)
     }
     const QString path = dirPath + QLatin1Char('/') + newFileName(existing);
     writeWhole(path, bytes, failure);
-    prune(keep, spare);
+    if (made)
+        *made = true;
     return path;
 }
 
-void BackupHistory::prune(int keep, const QString &spare) const
+void BackupHistory::prune(int keep, const QStringList &spare) const
 {
-    QList<Entry> all = entries();
-    // The copy being put back stays, even when it is the oldest.
-    all.removeIf([&](const Entry &entry) {
-        return !spare.isEmpty() && QFileInfo(entry.filePath).canonicalFilePath() == spare;
-    });
-    const qsizetype allowed = std::max(keep, 1) - (spare.isEmpty() ? 0 : 1);
+    const QList<Entry> all = entries();
+    qsizetype room = std::max(keep, 1);
+    QSet<QString> kept;
+    for (const QString &path : spare) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (room == 0 || canonical.isEmpty() || kept.contains(canonical))
+            continue;
+        for (const Entry &entry : all) {
+            if (QFileInfo(entry.filePath).canonicalFilePath() == canonical) {
+                kept.insert(canonical);
+                --room;
+                break;
+            }
+        }
+    }
     // A copy that cannot be removed only makes the history longer; it loses nothing.
-    for (qsizetype i = 0; i + allowed < all.size(); ++i)
-        QFile::remove(all[i].filePath);
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        if (kept.contains(QFileInfo(all[i].filePath).canonicalFilePath()))
+            continue;
+        if (room > 0)
+            --room;
+        else
+            QFile::remove(all[i].filePath);
+    }
+}
+
+bool BackupHistory::isUsable(const QString &copyPath, QString *fault)
+{
+    // Checked as the windows will open it, so that no unreadable file replaces a table.
+    DbfFile check;
+    try {
+        check.open(copyPath, {{"Name", kFieldWidth}, {"Telefon", kFieldWidth}}, true);
+    } catch (const std::exception &error) {
+        if (fault)
+            *fault = QString::fromUtf8(error.what());
+        return false;
+    }
+    return true;
 }
 
 void BackupHistory::restore(const QString &copyPath, int keep)
 {
     const QByteArray bytes = readWhole(copyPath, QStringLiteral("Die Sicherung"));
-    // Check the copy as the windows will open it, so that no unreadable file replaces a table.
-    {
-        DbfFile check;
-        try {
-            check.open(copyPath, {{"Name", kFieldWidth}, {"Telefon", kFieldWidth}});
-        } catch (const std::exception &error) {
-            fail(QStringLiteral("Die Sicherung taugt nicht als Tabelle: %1")
-                     .arg(QString::fromUtf8(error.what())));
-        }
+    QString fault;
+    if (!isUsable(copyPath, &fault))
+        fail(QStringLiteral("Die Sicherung taugt nicht als Tabelle: %1").arg(fault));
+    bool made = false;
+    const QString replaced = saveCopy(&made);
+    try {
+        writeWhole(m_tablePath, bytes,
+                   QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2."));
+    } catch (...) {
+        // The table stays as it was, and so does its history.
+        if (made)
+            QFile::remove(replaced);
+        throw;
     }
-    saveSparing(keep, QFileInfo(copyPath).canonicalFilePath());
-    writeWhole(m_tablePath, bytes,
-               QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2."));
+    // The copy of the table just replaced is the one a user needs to undo this restore.
+    QStringList spare;
+    if (!replaced.isEmpty())
+        spare << replaced;
+    spare << copyPath;
+    prune(keep, spare);
 }
