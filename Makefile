@@ -4,7 +4,7 @@ SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 DEPS := build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev \
         clang libclang-rt-14-dev binutils libbenchmark-dev libshp-dev \
         python3 python3-dbf python3-dbfread python3-vobject \
-        libphonenumber-dev libprotobuf-dev \
+        libphonenumber-dev libprotobuf-dev strace \
         libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils imagemagick fonts-liberation2
 
 .PHONY: all deps configure build run test fuzz clean
