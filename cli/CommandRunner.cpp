@@ -739,8 +739,12 @@ int CommandRunner::compare()
     DownloadSession session(
         kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
         [&port](QByteArrayView line) { return port.send(line); });
+    // Nothing to undo here; held only so that a progress line on a terminal is ended first.
+    const SignalGuard::Hold hold;
     if (!runSession(port, session, which))
         return kPortUnavailable;
+    if (SignalGuard::caught())
+        return interrupted(nothingDone());
     if (const int code = writeProtocol(protocol, session.trace()))
         return code;
     if (session.receivedBytes() == 0)
