@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -87,7 +88,12 @@ void writeDirectly(const QString &path, const QByteArray &bytes)
 
 bool replace(const QString &path, const QByteArray &bytes, const std::function<bool()> &goOn)
 {
-    const QByteArray target = QFile::encodeName(path);
+    QByteArray target = QFile::encodeName(path);
+    // A symbolic link stays a link: the file it points to is replaced.
+    if (char *resolved = ::realpath(target.constData(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
     struct stat old
     {};
     const bool exists = ::stat(target.constData(), &old) == 0;

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +98,7 @@ private slots:
     void exportToADeviceInAThrowawayDev_data();
     void exportToADeviceInAThrowawayDev();
     void exportToStandardOutput();
+    void exportThroughALinkReplacesItsTarget();
     void folderNameNotInUtf8();
     void folderLock_data();
     void folderLock();
@@ -546,6 +548,27 @@ void TestContacts::exportToStandardOutput()
              QStringLiteral("2 Namen aus \"%1/namen.DBF\" exportiert nach \"(Standardausgabe)\".\n")
                  .arg(m_dir->path()));
     QVERIFY(!QFileInfo::exists(path("-")));
+}
+
+void TestContacts::exportThroughALinkReplacesItsTarget()
+{
+    QVERIFY(copyFixtureTable());
+    QVERIFY(QDir(m_dir->path()).mkdir("ablage"));
+    QVERIFY(writeBytes(path("ablage/telefonbuch.csv"), "alt\n"));
+    QVERIFY(QFile::setPermissions(path("ablage/telefonbuch.csv"),
+                                  QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(::symlink("ablage/telefonbuch.csv", QFile::encodeName(path("link.csv")).constData()),
+             0);
+    const Run run = velkaro({"exportieren", path("link.csv")});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QVERIFY(QFileInfo(path("link.csv")).isSymLink());
+    QCOMPARE(exportedRows("csv", path("ablage/telefonbuch.csv")).size(), 3);
+    struct stat st
+    {};
+    QCOMPARE(::stat(QFile::encodeName(path("ablage/telefonbuch.csv")).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(QDir(path("ablage")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"telefonbuch.csv"});
 }
 
 void TestContacts::folderNameNotInUtf8()
