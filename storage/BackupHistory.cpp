@@ -81,6 +81,18 @@ void writeWhole(const QString &path, const QByteArray &bytes, const QString &fai
         fail(failure.arg(native(path), causeOf(errno, file)));
 }
 
+// Checks a copy as the windows will open it, so that no unreadable file replaces a table.
+void checkTable(const QString &copyPath)
+{
+    DbfFile check;
+    try {
+        check.open(copyPath, {{"Name", kFieldWidth}, {"Telefon", kFieldWidth}}, true);
+    } catch (const std::exception &error) {
+        fail(QStringLiteral("Die Sicherung taugt nicht als Tabelle: %1")
+                 .arg(QString::fromUtf8(error.what())));
+    }
+}
+
 bool sameBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -147,7 +159,7 @@ QList<BackupHistory::Entry> BackupHistory::entries() const
         entry.taken = QDateTime::fromString(match.captured(2), kStampFormat);
         entry.sequence = match.hasCaptured(3) ? match.captured(3).toInt() : 1;
         entry.size = info.size();
-        entry.rows = isUsable(info.filePath()) ? countRows(info.filePath()) : -1;
+        entry.rows = isDamaged(info.filePath()) ? -1 : countRows(info.filePath());
         if (entry.taken.isValid())
             found.append(entry);
     }
@@ -248,26 +260,20 @@ void BackupHistory::prune(int keep, const QStringList &spare) const
     }
 }
 
-bool BackupHistory::isUsable(const QString &copyPath, QString *fault)
+bool BackupHistory::isDamaged(const QString &copyPath)
 {
-    // Checked as the windows will open it, so that no unreadable file replaces a table.
-    DbfFile check;
     try {
-        check.open(copyPath, {{"Name", kFieldWidth}, {"Telefon", kFieldWidth}}, true);
-    } catch (const std::exception &error) {
-        if (fault)
-            *fault = QString::fromUtf8(error.what());
+        checkTable(copyPath);
         return false;
+    } catch (const std::exception &) {
+        return true;
     }
-    return true;
 }
 
 void BackupHistory::restore(const QString &copyPath, int keep)
 {
     const QByteArray bytes = readWhole(copyPath, QStringLiteral("Die Sicherung"));
-    QString fault;
-    if (!isUsable(copyPath, &fault))
-        fail(QStringLiteral("Die Sicherung taugt nicht als Tabelle: %1").arg(fault));
+    checkTable(copyPath);
     bool made = false;
     const QString replaced = saveCopy(&made);
     try {

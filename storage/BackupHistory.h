@@ -55,14 +55,14 @@ public:
     // character fields of a list table; the current table is saved into the history first, and
     // that copy is never among those the pruning drops.
     void restore(const QString &copyPath, int keep);
-    // Whether a restore would take the copy; the German reason in *fault when not.
-    static bool isUsable(const QString &copyPath, QString *fault = nullptr);
 
     // The table a copy belongs to, from its file name ("namen" or "Konfig"); empty for a name
     // that is not a copy.
     static QString tableNameOf(const QString &fileName);
     // Rows of a table file, read on its own: records not marked deleted; -1 when unreadable.
     static int countRows(const QString &path);
+    // A copy that restore() would refuse: no readable table with the fields of a list table.
+    static bool isDamaged(const QString &copyPath);
 
 private:
     QString newFileName(const QList<Entry> &existing) const;
