@@ -2,7 +2,10 @@
 
 #include "storage/BackupHistory.h"
 
+#include <QList>
 #include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -148,6 +151,74 @@ std::optional<QString> contactOperands(CommandLine &c, const QString &commandNam
     return std::nullopt;
 }
 
+// Which commands take an option; --verzeichnis goes with every command.
+struct OptionScope
+{
+    QLatin1StringView name;
+    QList<CommandLine::Command> commands;
+};
+using Cmd = CommandLine::Command;
+const QList<OptionScope> &optionScopes()
+{
+    static const QList<OptionScope> scopes{
+        {QLatin1StringView("--port"), {Cmd::Download, Cmd::Upload, Cmd::Compare}},
+        {QLatin1StringView("--geraet"), {Cmd::Download, Cmd::Upload, Cmd::Compare}},
+        {QLatin1StringView("--protokoll"), {Cmd::Download, Cmd::Upload, Cmd::Compare}},
+        {QLatin1StringView("--ruhe"), {Cmd::Download, Cmd::Upload, Cmd::Compare}},
+        {QLatin1StringView("--behalten"), {Cmd::Download, Cmd::Upload, Cmd::Restore, Cmd::Import}},
+        {QLatin1StringView("--nicht-warten"),
+         {Cmd::Download, Cmd::Upload, Cmd::Compare, Cmd::Restore, Cmd::Import, Cmd::Export}},
+        {QLatin1StringView("--pruefen"), {Cmd::Upload}},
+        {QLatin1StringView("--trotzdem"), {Cmd::Upload}},
+        {QLatin1StringView("--probelauf"), {Cmd::Import}},
+        {QLatin1StringView("--format"), {Cmd::Import, Cmd::Export}},
+    };
+    return scopes;
+}
+
+QString commandName(CommandLine::Command command)
+{
+    switch (command) {
+    case Cmd::Download:
+        return QStringLiteral("herunterladen");
+    case Cmd::Upload:
+        return QStringLiteral("hochladen");
+    case Cmd::ListBackups:
+        return QStringLiteral("sicherungen");
+    case Cmd::Restore:
+        return QStringLiteral("wiederherstellen");
+    case Cmd::Compare:
+        return QStringLiteral("vergleichen");
+    case Cmd::Import:
+        return QStringLiteral("importieren");
+    case Cmd::Export:
+        return QStringLiteral("exportieren");
+    case Cmd::Help:
+    case Cmd::Version:
+        break;
+    }
+    return {};
+}
+
+// Empty when the command takes the option, else the commands that do, quoted and joined.
+QString commandsTaking(const QString &option, CommandLine::Command command)
+{
+    for (const OptionScope &scope : optionScopes()) {
+        if (option != scope.name)
+            continue;
+        QStringList names;
+        for (const Cmd c : scope.commands) {
+            if (c == command)
+                return {};
+            names << QLatin1Char('"') + commandName(c) + QLatin1Char('"');
+        }
+        const QString last = names.takeLast();
+        return names.isEmpty() ? last
+                               : names.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+    }
+    return {};
+}
+
 } // namespace
 
 QString CommandLine::tableName(Table table)
@@ -187,6 +258,7 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
     std::optional<Command> command;
     QString commandName;
     QStringList operands;
+    QStringList given; // the options named, each once, to check against the command
     auto error = [errorText](const QString &text) -> std::optional<CommandLine> {
         *errorText = text;
         return std::nullopt;
@@ -224,7 +296,16 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             if (attached)
                 return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
             return CommandLine{};
-        } else if (const Flag *flag = findOption(kFlags, name)) {
+        } else if (name == QLatin1String("--version")) {
+            if (attached)
+                return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
+            CommandLine version;
+            version.command = Command::Version;
+            return version;
+        }
+        if (name.startsWith(QLatin1String("--")) && !given.contains(name))
+            given.append(name);
+        if (const Flag *flag = findOption(kFlags, name)) {
             if (attached)
                 return error(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(name));
             c.*flag->member = true;
@@ -316,16 +397,15 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             return error(*text);
         break;
     case Command::Help:
+    case Command::Version:
         break;
     }
-    if (c.check && c.command != Command::Upload)
-        return error(QStringLiteral("Die Option --pruefen gilt nur für \"hochladen\"."));
-    // A dry run asked of another command would change the tables after all: refused, not ignored.
-    if (c.dryRun && c.command != Command::Import)
-        return error(QStringLiteral("Die Option --probelauf gilt nur für \"importieren\"."));
-    if (c.format && c.command != Command::Import && c.command != Command::Export)
-        return error(QStringLiteral(
-            "Die Option --format gilt nur für \"importieren\" und \"exportieren\"."));
+    // An option a command does not use is refused, not ignored: a script that asks for a dry
+    // run, a check or a port would otherwise believe it got one.
+    for (const QString &option : std::as_const(given)) {
+        if (const QString allowed = commandsTaking(option, c.command); !allowed.isEmpty())
+            return error(QStringLiteral("Die Option %1 gilt nur für %2.").arg(option, allowed));
+    }
     if (c.port && !c.device.isEmpty())
         return error(QStringLiteral("--port und --geraet schließen einander aus."));
     return c;

@@ -11,7 +11,17 @@
 class CommandLine
 {
 public:
-    enum class Command { Help, Download, Upload, ListBackups, Restore, Compare, Import, Export };
+    enum class Command {
+        Help,
+        Version,
+        Download,
+        Upload,
+        ListBackups,
+        Restore,
+        Compare,
+        Import,
+        Export
+    };
     enum class Table { Names, Configuration, Both };
 
     static constexpr int kDefaultQuietSeconds = 3;

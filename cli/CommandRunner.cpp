@@ -1,9 +1,11 @@
 #include "CommandRunner.h"
 
 #include "AdapterPort.h"
+#include "ExportFile.h"
 #include "HelpText.h"
 #include "ProgressLine.h"
 #include "ProtocolFile.h"
+#include "SignalGuard.h"
 #include "TableSetup.h"
 #include "UploadQuestion.h"
 
@@ -19,10 +21,12 @@
 #include "shell/CountrySetting.h"
 #include "shell/PortSetting.h"
 #include "shell/ProgramDir.h"
+#include "shell/VersionRecord.h"
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 #include "storage/SystemFault.h"
 #include "storage/TableFolderLock.h"
+#include "storage/TableTemporaries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,8 +37,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -82,14 +89,84 @@ QString unitOf(CommandLine::Table table)
                                                       : QStringLiteral("Namen");
 }
 
+// A folder given by a name that is not valid UTF-8 cannot pass through a QString; it is named
+// through an open descriptor, /proc/self/fd/<n>, as the folder beside the program is. Messages
+// show the name as it decodes.
+struct FolderAlias
+{
+    QString alias;
+    QString shown;
+};
+FolderAlias g_folderAlias;
+
+QString folderArgument(const QByteArray &bytes)
+{
+    const QString decoded = QFile::decodeName(bytes);
+    if (QFile::encodeName(decoded) == bytes)
+        return decoded;
+    // Held open for the whole run: the alias lives as long as the descriptor.
+    const int fd = ::open(bytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return decoded;
+    g_folderAlias = {QStringLiteral("/proc/self/fd/%1").arg(fd), decoded};
+    return g_folderAlias.alias;
+}
+
+QString shownPaths(QString text)
+{
+    const QString &alias = g_folderAlias.alias;
+    // Followed by a separator or at the end, so "/fd/1" never matches "/fd/12".
+    for (qsizetype at = alias.isEmpty() ? -1 : text.indexOf(alias); at >= 0;
+         at = text.indexOf(alias, at)) {
+        const qsizetype end = at + alias.size();
+        if (end < text.size() && text.at(end).isDigit()) {
+            at = end;
+            continue;
+        }
+        text.replace(at, alias.size(), g_folderAlias.shown);
+        at += g_folderAlias.shown.size();
+    }
+    return ProgramDir::forDisplay(text);
+}
+
 QStringList argumentsOf(int argc, char *argv[])
 {
+    static const QByteArray kFolderOption = "--verzeichnis";
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == kFolderOption && i + 1 < argc) {
+            arguments << QString::fromLatin1(argument) << folderArgument(QByteArray(argv[++i]));
+        } else if (argument.startsWith(kFolderOption + '=')) {
+            arguments << QString::fromLatin1(kFolderOption + '=') +
+                             folderArgument(argument.mid(kFolderOption.size() + 1));
+        } else {
+            arguments.append(QString::fromLocal8Bit(argument));
+        }
+    }
     return arguments;
 }
 } // namespace
+
+QString CommandRunner::versionText()
+{
+    const VersionRecord record =
+        VersionRecord::fromProgramFile(QCoreApplication::applicationFilePath());
+    const QString block = QStringLiteral("\\StringFileInfo\\040704E4\\");
+    QString name =
+        record.text(QString(block + QStringLiteral("OriginalFilename"))).value_or(QString());
+    if (name.isEmpty())
+        name = QStringLiteral("velkaro");
+    const std::optional<QString> version =
+        record.text(QString(block + QStringLiteral("FileVersion")));
+    if (!version || version->isEmpty())
+        return name + QStringLiteral(" (ohne Versionsangabe)\n");
+    QString text = name + QLatin1Char(' ') + *version;
+    if (const auto stand = record.text(QString(block + QStringLiteral("Stand")));
+        stand && !stand->isEmpty())
+        text += QStringLiteral(" (Stand %1)").arg(*stand);
+    return text + QLatin1Char('\n');
+}
 
 bool CommandRunner::wanted(int argc, char *argv[])
 {
@@ -110,6 +187,11 @@ int CommandRunner::main(int argc, char *argv[], DescribeSetting describeSetting)
         return kDone;
     }
     QCoreApplication app(argc, argv);
+    if (parsed->command == CommandLine::Command::Version) {
+        writeText(stdout, versionText());
+        return kDone;
+    }
+    SignalGuard::install();
     return CommandRunner(*parsed, std::move(describeSetting)).run();
 }
 
@@ -118,6 +200,55 @@ CommandRunner::CommandRunner(CommandLine commandLine, DescribeSetting describeSe
 {}
 
 int CommandRunner::run()
+{
+    SignalGuard::setNothingDone(nothingDone());
+    const int code = runCommand();
+    // The copy taken before a change joins the history only with the change; a command that a
+    // signal stopped leaves the history as it found it.
+    if (!m_backupTable.isEmpty()) {
+        BackupHistory history(m_backupTable);
+        if (code >= SignalGuard::exitCode(1)) {
+            if (m_backupMade)
+                QFile::remove(m_backupCopy);
+        } else {
+            history.prune(keep(),
+                          m_backupCopy.isEmpty() ? QStringList() : QStringList{m_backupCopy});
+        }
+    }
+    return code;
+}
+
+QString CommandRunner::nothingDone() const
+{
+    switch (m_commandLine.command) {
+    case CommandLine::Command::Download:
+        return QStringLiteral("es wurde nichts heruntergeladen");
+    case CommandLine::Command::Upload:
+        return QStringLiteral("es wurde nichts gesendet");
+    case CommandLine::Command::Restore:
+        return QStringLiteral("es wurde nichts wiederhergestellt");
+    case CommandLine::Command::Compare:
+        return QStringLiteral("es wurde nichts verglichen");
+    case CommandLine::Command::Import:
+        return QStringLiteral("es wurde nichts importiert");
+    case CommandLine::Command::Export:
+        return QStringLiteral("es wurde nichts exportiert");
+    case CommandLine::Command::ListBackups:
+    case CommandLine::Command::Help:
+    case CommandLine::Command::Version:
+        break;
+    }
+    return QStringLiteral("es wurde nichts geändert");
+}
+
+int CommandRunner::interrupted(const QString &what)
+{
+    const int signal = SignalGuard::caught();
+    fail(QStringLiteral("durch %1 abgebrochen; %2.").arg(SignalGuard::name(signal), what));
+    return SignalGuard::exitCode(signal);
+}
+
+int CommandRunner::runCommand()
 {
     switch (m_commandLine.command) {
     case CommandLine::Command::Download:
@@ -135,6 +266,9 @@ int CommandRunner::run()
     case CommandLine::Command::Help:
         writeText(stdout, HelpText::plainText());
         return kDone;
+    case CommandLine::Command::Version:
+        writeText(stdout, versionText());
+        return kDone;
     case CommandLine::Command::Compare:
         return compare();
     }
@@ -144,13 +278,13 @@ int CommandRunner::run()
 void CommandRunner::fail(const QString &message) const
 {
     m_progress.finish();
-    writeText(stderr, QStringLiteral("velkaro: ") + message + QLatin1Char('\n'));
+    writeText(stderr, QStringLiteral("velkaro: ") + shownPaths(message) + QLatin1Char('\n'));
 }
 
 void CommandRunner::say(const QString &message) const
 {
     m_progress.finish();
-    writeText(stderr, message + QLatin1Char('\n'));
+    writeText(stderr, shownPaths(message) + QLatin1Char('\n'));
 }
 
 QString CommandRunner::directory() const
@@ -189,9 +323,16 @@ QString CommandRunner::portName() const
 int CommandRunner::lockFolder(TableFolderLock &lock, TableFolderLock::Mode mode)
 {
     const QString dir = native(lock.directory());
+    // Alone in the folder: whatever a killed run left half-written there can go.
+    auto locked = [&] {
+        if (mode == TableFolderLock::Mode::Exclusive)
+            TableTemporaries::removeLeftovers(lock.directory());
+        ExportFile::removeLeftovers(lock.directory());
+        return kDone;
+    };
     switch (lock.lock(mode, false)) {
     case TableFolderLock::Result::Locked:
-        return kDone;
+        return locked();
     case TableFolderLock::Result::Failed:
         fail(QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: %2.")
                  .arg(dir, lock.failureText()));
@@ -208,7 +349,7 @@ int CommandRunner::lockFolder(TableFolderLock &lock, TableFolderLock::Mode mode)
     say(QStringLiteral("Die Tabellen in \"%1\" sind gerade in Benutzung; velkaro wartet.")
             .arg(dir));
     if (lock.lock(mode, true) == TableFolderLock::Result::Locked)
-        return kDone;
+        return locked();
     fail(QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: %2.")
              .arg(dir, lock.failureText()));
     return kTableFault;
@@ -258,7 +399,9 @@ int CommandRunner::requireTable(const ListTable &table, const QString &notDone)
 int CommandRunner::saveBackup(const QString &path, QString *copy)
 {
     try {
-        *copy = BackupHistory(path).save(keep());
+        *copy = BackupHistory(path).saveCopy(&m_backupMade);
+        m_backupTable = path;
+        m_backupCopy = *copy;
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
         return kTableFault;
@@ -280,12 +423,15 @@ int CommandRunner::download()
     if (const int code = openPort(port))
         return code;
 
+    const SignalGuard::Hold hold;
     ListTable table(CommandLine::tableName(which));
     TableSetup::addFields(table, which);
     table.setDirectory(directory());
     QString copy;
     if (const int code = saveBackup(table.filePath(), &copy))
         return code;
+    if (SignalGuard::caught())
+        return interrupted(nothingDone());
     try {
         table.recreate();
     } catch (const std::exception &error) {
@@ -308,6 +454,8 @@ int CommandRunner::download()
     });
     if (!runSession(port, session, which))
         return kPortUnavailable;
+    if (SignalGuard::caught())
+        return interrupted(nothingDone());
 
     const bool protocolWritten = protocol.write(session.trace());
     if (!session.error().isEmpty()) {
@@ -375,6 +523,7 @@ int CommandRunner::upload()
     AdapterPort port;
     if (const int code = openPort(port))
         return code;
+    const SignalGuard::Hold hold;
     QString copy;
     if (const int code = saveBackup(table.filePath(), &copy))
         return code;
@@ -395,6 +544,8 @@ int CommandRunner::upload()
         [&port](QByteArrayView line) { return port.send(line); });
     if (m_commandLine.check && !runSession(port, session, which))
         return kPortUnavailable;
+    if (SignalGuard::caught())
+        return interrupted(QStringLiteral("die Liste ist hochgeladen, aber nicht geprüft"));
 
     if (const int code = writeProtocol(protocol, stream.trace()))
         return code;
@@ -416,6 +567,7 @@ bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
     QEventLoop loop;
     QObject::connect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
     QObject::connect(&session, &DownloadSession::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&SignalGuard::install(), &SignalGuard::interrupted, &loop, &QEventLoop::quit);
     QTimer draw;
     draw.setInterval(kDrawIntervalMs);
     QObject::connect(&draw, &QTimer::timeout, &loop, [&] {
@@ -428,7 +580,8 @@ bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
         return false;
     }
     draw.start();
-    loop.exec();
+    if (!SignalGuard::caught())
+        loop.exec();
     draw.stop();
     QObject::disconnect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
     m_progress.finish();
@@ -472,6 +625,15 @@ int CommandRunner::sendUpload(AdapterPort &port, const QList<QByteArray> &record
         queued += line.size();
         return true;
     };
+    // Once a byte is on its way, the phone's old list is gone.
+    auto stopped = [&] {
+        if (queued == 0)
+            return interrupted(nothingDone());
+        return interrupted(QStringLiteral("nach %1 von %2 Bytes; das Telefon hat die Liste "
+                                          "möglicherweise nur zum Teil")
+                               .arg(queued)
+                               .arg(total));
+    };
     auto lost = [&] {
         fail(QStringLiteral("%1 hat nach %2 von %3 Bytes nichts mehr angenommen; das Telefon hat "
                             "die Liste nur zum Teil.")
@@ -483,19 +645,27 @@ int CommandRunner::sendUpload(AdapterPort &port, const QList<QByteArray> &record
 
     draw(true);
     for (const QByteArray &line : opening) {
+        if (SignalGuard::caught())
+            return stopped();
         if (!send(line))
             return lost();
     }
     for (const QByteArray &line : records) {
         while (port.room() < kMinRoom) {
+            if (SignalGuard::caught())
+                return stopped();
             draw(false);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        if (SignalGuard::caught())
+            return stopped();
         if (!send(line))
             return lost();
         draw(false);
     }
     for (const QByteArray &line : closing) {
+        if (SignalGuard::caught())
+            return stopped();
         if (!send(line))
             return lost();
     }
@@ -509,10 +679,13 @@ int CommandRunner::sendUpload(AdapterPort &port, const QList<QByteArray> &record
         if (port.room() >= AdapterPort::kQueueSize)
             loop.quit();
     });
+    QObject::connect(&SignalGuard::install(), &SignalGuard::interrupted, &loop, &QEventLoop::quit);
     tick.start();
-    if (port.room() < AdapterPort::kQueueSize)
+    if (port.room() < AdapterPort::kQueueSize && !SignalGuard::caught())
         loop.exec();
     tick.stop();
+    if (SignalGuard::caught())
+        return stopped();
     draw(true);
     m_progress.finish();
     return kDone;
@@ -566,8 +739,12 @@ int CommandRunner::compare()
     DownloadSession session(
         kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
         [&port](QByteArrayView line) { return port.send(line); });
+    // Nothing to undo here; held only so that a progress line on a terminal is ended first.
+    const SignalGuard::Hold hold;
     if (!runSession(port, session, which))
         return kPortUnavailable;
+    if (SignalGuard::caught())
+        return interrupted(nothingDone());
     if (const int code = writeProtocol(protocol, session.trace()))
         return code;
     if (session.receivedBytes() == 0)
@@ -592,9 +769,11 @@ int CommandRunner::importContacts()
     const QString target = tablePath(CommandLine::Table::Names);
     // A missing table is planned against an empty one in a scratch folder and made only when
     // rows are stored: an import that stops early must not leave an empty list for an upload.
+    // The scratch folder lies beside the tables, so that the finished table moves in with one
+    // rename; a dry run changes nothing there and may not be allowed to.
     const QFileInfo targetInfo(target);
     const bool exists = targetInfo.exists() || targetInfo.isSymLink();
-    QTemporaryDir scratch;
+    std::unique_ptr<QTemporaryDir> scratch;
     try {
         if (exists) {
             table.setDirectory(directory());
@@ -603,12 +782,16 @@ int CommandRunner::importContacts()
             else
                 table.openOrCreate();
         } else {
-            if (!scratch.isValid())
+            errno = 0;
+            scratch = std::make_unique<QTemporaryDir>(dryRun ? QDir::tempPath() +
+                                                                   QStringLiteral("/velkaro-XXXXXX")
+                                                             : target + QStringLiteral(".XXXXXX"));
+            if (!scratch->isValid())
                 throw std::runtime_error(
                     QStringLiteral("Ein temporärer Ordner kann nicht angelegt werden: %1")
-                        .arg(scratch.errorString())
+                        .arg(errno != 0 ? SystemFault::text(errno) : scratch->errorString())
                         .toStdString());
-            table.setDirectory(scratch.path());
+            table.setDirectory(scratch->path());
             table.openOrCreate();
         }
     } catch (const std::exception &error) {
@@ -642,25 +825,31 @@ int CommandRunner::importContacts()
     }
 
     // The history exists so that a change can be undone; an import is one.
+    const SignalGuard::Hold hold;
     QString copy;
     try {
-        copy = BackupHistory(target).save(keep());
+        copy = BackupHistory(target).saveCopy(&m_backupMade);
+        m_backupTable = target;
+        m_backupCopy = copy;
     } catch (const std::exception &error) {
         fail(messageOf(error) + nothing);
         return kTableFault;
     }
+    // The last moment at which a signal leaves everything as it was; the step below is one
+    // rename, after which the import is done.
+    if (SignalGuard::caught())
+        return interrupted(nothingDone());
     try {
-        if (!exists) {
-            table.close();
-            table.setDirectory(directory());
-            table.openOrCreate();
-        }
         ContactImport::apply(plan, table);
         table.close();
+        if (!exists) {
+            const QByteArray made =
+                QFile::encodeName(scratch->filePath(QFileInfo(target).fileName()));
+            if (::rename(made.constData(), QFile::encodeName(target).constData()) != 0)
+                throw std::runtime_error(SystemFault::text(errno).toStdString());
+        }
     } catch (const std::exception &error) {
         table.close();
-        if (!exists)
-            QFile::remove(target);
         fail(QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2")
                  .arg(native(target), messageOf(error)) +
              nothing);
@@ -679,7 +868,10 @@ int CommandRunner::importContacts()
 int CommandRunner::exportContacts()
 {
     const CommandLine::Table which = m_commandLine.table;
-    const QString file = QFileInfo(m_commandLine.contactFile).absoluteFilePath();
+    const bool toOutput = m_commandLine.contactFile == QLatin1String("-");
+    const QString file = toOutput ? m_commandLine.contactFile
+                                  : QFileInfo(m_commandLine.contactFile).absoluteFilePath();
+    const QString shown = toOutput ? QStringLiteral("(Standardausgabe)") : native(file);
     TableFolderLock folderLock(directory());
     // An export only reads: it runs beside an open window, so a nightly script need not wait.
     if (const int code = lockFolder(folderLock, TableFolderLock::Mode::Shared))
@@ -701,20 +893,33 @@ int CommandRunner::exportContacts()
     if (const int code = requireTable(table, QStringLiteral("exportiert")))
         return code;
     int rows = 0;
+    QByteArray bytes;
     try {
         table.openForReading(QStringLiteral("Export"));
-        rows = which == CommandLine::Table::Configuration
-                   ? ContactExport::exportConfig(table, file, m_describeSetting)
-                   : ContactExport::exportNames(table, file, *m_commandLine.format,
-                                                CountrySetting::read());
+        bytes = which == CommandLine::Table::Configuration
+                    ? ContactExport::configToBytes(table, m_describeSetting)
+                    : ContactExport::namesToBytes(table, *m_commandLine.format,
+                                                  CountrySetting::read());
+        rows = table.rowCount();
         table.close();
     } catch (const std::exception &error) {
-        fail(messageOf(error) + QLatin1Char('.'));
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts exportiert."));
+        return kTableFault;
+    }
+    if (!toOutput)
+        ExportFile::removeLeftovers(QFileInfo(file).absolutePath());
+    // The new file takes the target's name in one rename; until then a signal leaves it as it was.
+    const SignalGuard::Hold hold;
+    try {
+        if (!ExportFile::write(file, bytes, [] { return SignalGuard::caught() == 0; }))
+            return interrupted(nothingDone());
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts exportiert."));
         return kTableFault;
     }
     say(QStringLiteral("%1 %2 aus \"%3\" exportiert nach \"%4\".")
             .arg(rows)
-            .arg(unitOf(which), native(table.filePath()), native(file)));
+            .arg(unitOf(which), native(table.filePath()), shown));
     return kDone;
 }
 
@@ -725,15 +930,25 @@ int CommandRunner::listBackups()
         tables = {CommandLine::Table::Names, CommandLine::Table::Configuration};
     else
         tables = {m_commandLine.table};
+    // A folder that is not there is a wrong path, not an empty history.
+    if (!QFileInfo(directory()).isDir()) {
+        fail(QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: %2.")
+                 .arg(native(directory()),
+                      SystemFault::text(QFileInfo::exists(directory()) ? ENOTDIR : ENOENT)));
+        return kTableFault;
+    }
     QString out;
     int count = 0;
     for (const CommandLine::Table which : tables) {
         for (const BackupHistory::Entry &entry : BackupHistory(tablePath(which)).entries()) {
             if (count++ == 0)
-                out += QStringLiteral("Datum                Zeilen      Bytes  Datei\n");
+                out += QStringLiteral("Datum                    Zeilen      Bytes  Datei\n");
+            // A copy that wiederherstellen would refuse says so instead of a row count.
             out += QStringLiteral("%1  %2  %3  %4\n")
                        .arg(entry.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                       .arg(entry.rows >= 0 ? QString::number(entry.rows) : QStringLiteral("?"), 6)
+                       .arg(entry.rows >= 0 ? QString::number(entry.rows)
+                                            : QStringLiteral("beschädigt"),
+                            10)
                        .arg(entry.size, 9)
                        .arg(entry.fileName);
         }
@@ -771,6 +986,10 @@ int CommandRunner::restore()
         return code;
     const QString target = directory() + QLatin1Char('/') + name + QStringLiteral(".DBF");
     BackupHistory history(target);
+    // The restore below is one rename of a whole file; a signal before it changes nothing.
+    const SignalGuard::Hold hold;
+    if (SignalGuard::caught())
+        return interrupted(nothingDone());
     try {
         history.restore(path, keep());
     } catch (const std::exception &error) {

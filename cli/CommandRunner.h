@@ -45,7 +45,15 @@ public:
     explicit CommandRunner(CommandLine commandLine, DescribeSetting describeSetting = {});
     int run();
 
+    // "velkaro 1.04 (Stand ...)" from the version record of the program file.
+    static QString versionText();
+
 private:
+    int runCommand();
+    // What a command stopped before it changed anything says: "es wurde nichts ...".
+    QString nothingDone() const;
+    // Reports the signal that stopped the command and gives its exit code.
+    int interrupted(const QString &what);
     int download();
     int upload();
     int listBackups();
@@ -85,4 +93,8 @@ private:
     CommandLine m_commandLine;
     DescribeSetting m_describeSetting; // for the configuration's export
     mutable ProgressLine m_progress;
+    // The copy saveBackup() took: pruned into the history at the end, removed after a signal.
+    QString m_backupTable;
+    QString m_backupCopy;
+    bool m_backupMade = false;
 };

@@ -73,7 +73,8 @@ QString HelpText::synopsis()
                           "velkaro wiederherstellen DATEI [OPTIONEN]\n"
                           "velkaro importieren DATEI [namen] [OPTIONEN]\n"
                           "velkaro exportieren DATEI [namen|konfig] [OPTIONEN]\n"
-                          "velkaro --hilfe");
+                          "velkaro --hilfe\n"
+                          "velkaro --version");
 }
 
 QList<HelpText::Section> HelpText::sections()
@@ -93,7 +94,17 @@ QList<HelpText::Section> HelpText::sections()
              "erhält -2, -3 ... angehängt). Gleicht die Tabelle Byte für Byte der neuesten "
              "Sicherung, wird keine weitere angelegt. Die neuesten 30 Sicherungen jeder Tabelle "
              "bleiben. Lässt sich die Sicherung nicht schreiben, wird nichts gesendet oder "
-             "gespeichert."),
+             "gespeichert.\n"
+             "Ein Befehl wird entweder ganz ausgeführt, oder Tabellen, Sicherungen und "
+             "Exportdatei bleiben, wie sie waren; der Rückgabewert sagt, welches von beiden. "
+             "Eine Tabelle wird immer als ganze neue Datei geschrieben und in einem Schritt an "
+             "die Stelle der alten gesetzt. Was ein abgebrochener Lauf an temporären Dateien "
+             "neben den Tabellen hinterlassen hat (namen.DBF.XXXXXX und ähnliche), räumt der "
+             "nächste Befehl in diesem Ordner weg.\n"
+             "SIGINT (Strg+C), SIGTERM und SIGHUP beenden jeden Befehl mit einer Zeile auf der "
+             "Standardfehlerausgabe und dem Rückgabewert 130, 143 bzw. 129. Die Sperre des "
+             "Ordners wird dabei frei, der nächste Befehl läuft sofort. Ein abgebrochenes "
+             "Hochladen meldet, dass das Telefon die Liste möglicherweise nur zum Teil hat."),
          {}},
         {QStringLiteral("Befehle"),
          {},
@@ -131,14 +142,17 @@ QList<HelpText::Section> HelpText::sections()
            QStringLiteral("velkaro vergleichen namen")},
           {QStringLiteral("sicherungen [namen|konfig]"),
            QStringLiteral("Listet die Sicherungen beider Tabellen oder einer, die älteste zuerst: "
-                          "Datum, Zahl der Zeilen, Größe in Bytes und Datei."),
+                          "Datum, Zahl der Zeilen, Größe in Bytes und Datei. Eine Sicherung, "
+                          "die wiederherstellen nicht annehmen würde, steht dort als "
+                          "\"beschädigt\" statt mit ihrer Zeilenzahl."),
            QStringLiteral("velkaro sicherungen namen")},
           {QStringLiteral("wiederherstellen DATEI"),
            QStringLiteral(
                "Macht eine Sicherung wieder zur aktuellen Tabelle; welche, sagt der Dateiname "
                "(namen-... oder Konfig-...). Ein Name ohne Ordner wird im Ordner Sicherungen "
-               "gesucht. Die ersetzte Tabelle kommt vorher selbst in die Sicherungen. Danach "
-               "bringt \"hochladen\" sie ins Telefon."),
+               "gesucht. Die ersetzte Tabelle kommt vorher selbst in die Sicherungen, und diese "
+               "Sicherung bleibt immer: mit --behalten N bleiben genau N, die neueste darunter. "
+               "Danach bringt \"hochladen\" sie ins Telefon."),
            QStringLiteral("velkaro wiederherstellen namen-20261216-030000.DBF")},
           {QStringLiteral("importieren DATEI [namen]"),
            QStringLiteral(
@@ -157,8 +171,9 @@ QList<HelpText::Section> HelpText::sections()
                "20 Zeichen gekürzt. Was schon mit Name und Rufnummer in der Liste steht, wird "
                "übersprungen. Die Zusammenfassung (hinzugefügt, angepasst, gekürzt, übersprungen) "
                "steht auf der Standardausgabe. Danach kommt die Tabelle in die Sicherungen, und "
-               "alle neuen Zeilen werden in einem Schritt angehängt: lässt sich eine nicht "
-               "speichern, wird keine gespeichert."),
+               "alle neuen Zeilen werden in einem Schritt angehängt: die Tabelle mit ihnen wird "
+               "als neue Datei geschrieben und ersetzt die alte erst, wenn sie vollständig ist. "
+               "Jedes Programm liest danach entweder die alten Zeilen oder alle neuen."),
            QStringLiteral("velkaro importieren adressbuch.vcf --probelauf")},
           {QStringLiteral("exportieren DATEI [namen|konfig]"),
            QStringLiteral(
@@ -172,10 +187,18 @@ QList<HelpText::Section> HelpText::sections()
                "Import nimmt es wieder weg). Eine vorhandene DATEI wird erst ersetzt, wenn die "
                "neue ganz geschrieben ist; misslingt das Schreiben, bleibt die alte unversehrt. "
                "Ein Export liest nur und läuft darum auch, während ein Fenster die Tabelle offen "
-               "hat."),
-           QStringLiteral("velkaro exportieren konfig.csv konfig")}}},
+               "hat. DATEI - schreibt auf die Standardausgabe (dann mit --format). Ein Gerät oder "
+               "eine benannte Pipe wird direkt beschrieben, nie ersetzt; einen Ordner, ein "
+               "Blockgerät oder einen Socket lehnt velkaro mit Rückgabewert 3 ab, ebenso ein "
+               "Schreiben, das misslingt (etwa weil kein Platz mehr ist)."),
+           QStringLiteral("velkaro exportieren - --format csv")}}},
         {QStringLiteral("Optionen"),
-         {},
+         QStringLiteral("Eine Option, die der Befehl nicht kennt, wird abgelehnt (Rückgabewert "
+                        "1), nicht übergangen. --port, --geraet, --protokoll und --ruhe gelten "
+                        "für herunterladen, hochladen und vergleichen; --behalten für "
+                        "herunterladen, hochladen, wiederherstellen und importieren; "
+                        "--nicht-warten für alle Befehle außer sicherungen; --verzeichnis für "
+                        "alle."),
          {{QStringLiteral("--port N"),
            QStringLiteral("Serielle Schnittstelle COMn wie in den Fenstern: die Datei COMn neben "
                           "dem Programm, wenn es sie gibt (ein Verweis auf das Gerät), sonst "
@@ -229,7 +252,10 @@ QList<HelpText::Section> HelpText::sections()
                           "Tabelle offen hat."),
            QStringLiteral("velkaro importieren kontakte.csv --probelauf")},
           {QStringLiteral("--hilfe, --help"), QStringLiteral("Zeigt diese Hilfe."),
-           QStringLiteral("velkaro --hilfe")}}},
+           QStringLiteral("velkaro --hilfe")},
+          {QStringLiteral("--version"),
+           QStringLiteral("Zeigt Namen und Version des Programms aus seinem Versionseintrag."),
+           QStringLiteral("velkaro --version")}}},
         {QStringLiteral("Fortschritt"),
          QStringLiteral(
              "Ist die Standardfehlerausgabe ein Terminal, zeigt velkaro dort eine "
@@ -263,6 +289,10 @@ QList<HelpText::Section> HelpText::sections()
            QStringLiteral("Die Prüfung vor dem Hochladen hat etwas gefunden, und es wurde nichts "
                           "gesendet: ohne --trotzdem, wenn die Standardeingabe kein Terminal ist, "
                           "oder weil die Frage verneint wurde."),
+           {}},
+          {QStringLiteral("129, 130, 143"),
+           QStringLiteral("Abgebrochen durch SIGHUP, SIGINT bzw. SIGTERM; Tabellen, Sicherungen "
+                          "und Exportdatei sind, wie sie waren."),
            {}}}},
         {QStringLiteral("Beispiel"),
          QStringLiteral("Jede Nacht um 3 Uhr die Namensliste sichern und danach als vCard "

@@ -8,12 +8,14 @@
 #include "VCardReader.h"
 #include "storage/ListTable.h"
 #include "storage/NameRule.h"
+#include "storage/SystemFault.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -229,17 +231,19 @@ ImportPlan ContactImport::planFile(const QString &path, ContactFormat format,
     if (!QFileInfo(path).isFile())
         fail(QStringLiteral("Die Datei \"%1\" gibt es nicht oder sie ist keine gewöhnliche Datei.")
                  .arg(shown));
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
-                 .arg(shown, file.errorString()));
+                 .arg(shown, errno != 0 ? SystemFault::text(errno) : file.errorString()));
     if (file.size() > kMaxFileSize)
         fail(QStringLiteral("Die Datei \"%1\" ist zu groß (mehr als %2 MB).")
                  .arg(shown)
                  .arg(kMaxFileSize / (1024 * 1024)));
+    errno = 0;
     const QByteArray data = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
-                 .arg(shown, file.errorString()));
+                 .arg(shown, errno != 0 ? SystemFault::text(errno) : file.errorString()));
     const ContactReadResult contacts = read(data, format);
     if (!contacts.refusal.isEmpty())
         fail(QStringLiteral("Die Datei \"%1\" lässt sich nicht importieren: %2.")

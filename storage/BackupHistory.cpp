@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -158,7 +159,7 @@ QList<BackupHistory::Entry> BackupHistory::entries() const
         entry.taken = QDateTime::fromString(match.captured(2), kStampFormat);
         entry.sequence = match.hasCaptured(3) ? match.captured(3).toInt() : 1;
         entry.size = info.size();
-        entry.rows = countRows(info.filePath());
+        entry.rows = isDamaged(info.filePath()) ? -1 : countRows(info.filePath());
         if (entry.taken.isValid())
             found.append(entry);
     }
@@ -192,20 +193,22 @@ QString BackupHistory::newFileName(const QList<Entry> &existing) const
 
 QString BackupHistory::save(int keep)
 {
-    return saveSparing(keep, QString());
+    const QString copy = saveCopy();
+    prune(keep, copy.isEmpty() ? QStringList() : QStringList{copy});
+    return copy;
 }
 
-QString BackupHistory::saveSparing(int keep, const QString &spare)
+QString BackupHistory::saveCopy(bool *made)
 {
+    if (made)
+        *made = false;
     if (!QFileInfo::exists(m_tablePath))
         return {};
     const QByteArray bytes = readWhole(m_tablePath, QStringLiteral("Die Tabelle"));
 
     const QList<Entry> existing = entries();
-    if (!existing.isEmpty() && sameBytes(existing.last().filePath, bytes)) {
-        prune(keep, spare);
+    if (!existing.isEmpty() && sameBytes(existing.last().filePath, bytes))
         return existing.last().filePath;
-    }
 
     const QString failure =
         QStringLiteral("Die Sicherung \"%1\" kann nicht geschrieben werden: %2.");
@@ -224,21 +227,37 @@ QString BackupHistory::saveSparing(int keep, const QString &spare)
     }
     const QString path = dirPath + QLatin1Char('/') + newFileName(existing);
     writeWhole(path, bytes, failure);
-    prune(keep, spare);
+    if (made)
+        *made = true;
     return path;
 }
 
-void BackupHistory::prune(int keep, const QString &spare) const
+void BackupHistory::prune(int keep, const QStringList &spare) const
 {
-    QList<Entry> all = entries();
-    // The copy being put back stays, even when it is the oldest.
-    all.removeIf([&](const Entry &entry) {
-        return !spare.isEmpty() && QFileInfo(entry.filePath).canonicalFilePath() == spare;
-    });
-    const qsizetype allowed = std::max(keep, 1) - (spare.isEmpty() ? 0 : 1);
+    const QList<Entry> all = entries();
+    qsizetype room = std::max(keep, 1);
+    QSet<QString> kept;
+    for (const QString &path : spare) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (room == 0 || canonical.isEmpty() || kept.contains(canonical))
+            continue;
+        for (const Entry &entry : all) {
+            if (QFileInfo(entry.filePath).canonicalFilePath() == canonical) {
+                kept.insert(canonical);
+                --room;
+                break;
+            }
+        }
+    }
     // A copy that cannot be removed only makes the history longer; it loses nothing.
-    for (qsizetype i = 0; i + allowed < all.size(); ++i)
-        QFile::remove(all[i].filePath);
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        if (kept.contains(QFileInfo(all[i].filePath).canonicalFilePath()))
+            continue;
+        if (room > 0)
+            --room;
+        else
+            QFile::remove(all[i].filePath);
+    }
 }
 
 bool BackupHistory::isDamaged(const QString &copyPath)
@@ -255,7 +274,21 @@ void BackupHistory::restore(const QString &copyPath, int keep)
 {
     const QByteArray bytes = readWhole(copyPath, QStringLiteral("Die Sicherung"));
     checkTable(copyPath);
-    saveSparing(keep, QFileInfo(copyPath).canonicalFilePath());
-    writeWhole(m_tablePath, bytes,
-               QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2."));
+    bool made = false;
+    const QString replaced = saveCopy(&made);
+    try {
+        writeWhole(m_tablePath, bytes,
+                   QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2."));
+    } catch (...) {
+        // The table stays as it was, and so does its history.
+        if (made)
+            QFile::remove(replaced);
+        throw;
+    }
+    // The copy of the table just replaced is the one a user needs to undo this restore.
+    QStringList spare;
+    if (!replaced.isEmpty())
+        spare << replaced;
+    spare << copyPath;
+    prune(keep, spare);
 }

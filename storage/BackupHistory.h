@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Timestamped copies of a list table in the folder "Sicherungen" beside it, taken before a table
@@ -23,7 +24,7 @@ public:
         QDateTime taken;  // local time, from the file name
         int sequence = 1; // 2, 3, ... for further copies taken within the same second
         qint64 size = 0;
-        int rows = -1; // records not marked deleted; -1 when the file is no readable table
+        int rows = -1; // records not marked deleted; -1 when a restore would refuse the copy
     };
     using Clock = std::function<QDateTime()>;
 
@@ -40,12 +41,19 @@ public:
     // copy that holds the table's bytes now: a new one, or the newest when it already holds
     // exactly these bytes. Empty when the table file does not exist: there is nothing to keep.
     QString save(int keep);
+    // The same without dropping any copy; *made tells whether a new file was written, so that a
+    // step that fails afterwards can take it back.
+    QString saveCopy(bool *made = nullptr);
+    // Drops the oldest copies beyond `keep`. The copies in `spare` stay, the first ones first,
+    // as far as `keep` allows; the newest of the others fill the rest.
+    void prune(int keep, const QStringList &spare = {}) const;
 
     // The copies of this table, oldest first.
     QList<Entry> entries() const;
 
     // Makes a copy the current table again. The copy must be a readable table with the two
-    // character fields of a list table; the current table is saved into the history first.
+    // character fields of a list table; the current table is saved into the history first, and
+    // that copy is never among those the pruning drops.
     void restore(const QString &copyPath, int keep);
 
     // The table a copy belongs to, from its file name ("namen" or "Konfig"); empty for a name
@@ -58,8 +66,6 @@ public:
 
 private:
     QString newFileName(const QList<Entry> &existing) const;
-    QString saveSparing(int keep, const QString &spare);
-    void prune(int keep, const QString &spare) const;
 
     QString m_tablePath;
     Clock m_clock;

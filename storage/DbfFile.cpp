@@ -565,35 +565,57 @@ void DbfFile::appendRecords(const QByteArray &records)
         return;
     if (uint64_t(m_recordCount) + added >= uint64_t(INT_MAX - 1))
         throwMessage(QStringLiteral("Die Tabelle \"%1\" ist voll.").arg(native(m_path)));
+    auto fail = [&](int error) {
+        throwMessage(QStringLiteral("Das Anfügen in der Tabelle \"%1\" ist fehlgeschlagen: %2.")
+                         .arg(native(m_path), systemFault(error)));
+    };
+    if (m_fd < 0)
+        fail(EBADF);
+
+    // The whole new table goes into a file beside the old one that is renamed over it: records
+    // appended in place and a count written after them would let a kill in between leave a file
+    // that one reader takes with the new rows and another without them.
     const int64_t start = int64_t(m_headerLength) + int64_t(m_recordCount) * m_recordLength;
+    QByteArray bytes(qsizetype(start), '\0');
+    if (!readAll(m_fd, 0, bytes.data(), size_t(bytes.size())))
+        fail(errno != 0 ? errno : EIO);
+    bytes.append(records);
+    bytes.append(kEndOfFile);
+    putDate(bytes.data() + kOffDate, today());
+    putLe32(bytes.data() + kOffCount, m_recordCount + added);
+
     struct stat st
     {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
-        throwMessage(QStringLiteral("Das Anfügen in der Tabelle \"%1\" ist fehlgeschlagen: %2.")
-                         .arg(native(m_path), systemFault(m_fd < 0 ? EBADF : errno)));
-    const int64_t oldSize = st.st_size;
-    // The bytes the new records overwrite (the end mark, perhaps a tail another program left)
-    // are kept so a failure can put the file back exactly.
-    QByteArray overwritten(qsizetype(std::clamp<int64_t>(oldSize - start, 0, records.size() + 1)),
-                           '\0');
-    if (!overwritten.isEmpty() &&
-        !readAll(m_fd, start, overwritten.data(), size_t(overwritten.size())))
-        overwritten.clear();
-
-    QByteArray block = records;
-    block.append(kEndOfFile);
-    char update[7];
-    putDate(update, today());
-    putLe32(update + 3, m_recordCount + added);
-    try {
-        writeAt(start, block.constData(), size_t(block.size()), "Das Anfügen");
-        writeAt(kOffDate, update, sizeof update, "Das Anfügen");
-    } catch (...) {
-        const int keep = errno;
-        if (::ftruncate(m_fd, oldSize) == 0 && !overwritten.isEmpty())
-            writeAll(m_fd, start, overwritten.constData(), size_t(overwritten.size()));
-        errno = keep;
-        throw;
+    if (::fstat(m_fd, &st) != 0)
+        fail(errno);
+    // A symbolic link at the name stays a link: the table it points to is replaced.
+    char *resolved = ::realpath(QFile::encodeName(m_path).constData(), nullptr);
+    if (!resolved)
+        fail(errno);
+    const QByteArray target(resolved);
+    std::free(resolved);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail(errno);
+    FdGuard guard{fd};
+    int error = 0;
+    if (!writeAll(fd, 0, bytes.constData(), size_t(bytes.size())) ||
+        ::fchmod(fd, st.st_mode & 07777) != 0 || ::fsync(fd) != 0 ||
+        ::rename(temp.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.constData());
+        fail(error);
     }
+    // The folder's entry is made durable too, or a power loss could bring the old table back.
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).path());
+    if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    guard.keep = true;
+    ::close(m_fd);
+    m_fd = fd;
     m_recordCount += added;
 }

@@ -65,8 +65,9 @@ public:
     // Writes the record and the end-of-file mark after the last record, then the new count into
     // the header: a process killed in between leaves the file as it was before the append.
     void appendRecord(const QByteArray &record);
-    // Appends whole records (concatenated) with one header update. On a failed write the file is
-    // cut back to what it was, so either all records are stored or none.
+    // Appends whole records (concatenated) in one step: a complete new file with them is renamed
+    // over the old one, so every reader sees either all of them or none. The file keeps its mode;
+    // a symbolic link at the path stays and its target is replaced.
     void appendRecords(const QByteArray &records);
     void setDeleted(uint32_t index, bool deleted);
 

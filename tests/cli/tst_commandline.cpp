@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(CommandLine::Command)
@@ -27,6 +28,10 @@ private slots:
     void helpAndManualPageShareOneText();
     void usageErrorExitsOne_data();
     void usageErrorExitsOne();
+    void versionComesFromTheVersionRecord_data();
+    void versionComesFromTheVersionRecord();
+    void missingFolderExitsThree_data();
+    void missingFolderExitsThree();
 };
 
 void TestCommandLine::startsWindows_data()
@@ -254,6 +259,35 @@ void TestCommandLine::refuses_data()
     QTest::newRow("format of an upload")
         << QStringList{"hochladen", "namen", "--format", "csv"}
         << QStringLiteral("Die Option --format gilt nur für \"importieren\" und \"exportieren\".");
+    QTest::newRow("anyway on a download")
+        << QStringList{"herunterladen", "namen", "--trotzdem"}
+        << QStringLiteral("Die Option --trotzdem gilt nur für \"hochladen\".");
+    QTest::newRow("keep on a compare")
+        << QStringList{"vergleichen", "namen", "--behalten", "3"}
+        << QStringLiteral("Die Option --behalten gilt nur für \"herunterladen\", \"hochladen\", "
+                          "\"wiederherstellen\" und \"importieren\".");
+    QTest::newRow("port on the backup listing")
+        << QStringList{"sicherungen", "--port", "2"}
+        << QStringLiteral("Die Option --port gilt nur für \"herunterladen\", \"hochladen\" und "
+                          "\"vergleichen\".");
+    QTest::newRow("quiet time on an export")
+        << QStringList{"exportieren", "a.csv", "--ruhe=5"}
+        << QStringLiteral("Die Option --ruhe gilt nur für \"herunterladen\", \"hochladen\" und "
+                          "\"vergleichen\".");
+    QTest::newRow("protocol of a restore")
+        << QStringList{"wiederherstellen", "namen-20261216-030000.DBF", "--protokoll", "p.txt"}
+        << QStringLiteral("Die Option --protokoll gilt nur für \"herunterladen\", \"hochladen\" "
+                          "und \"vergleichen\".");
+    QTest::newRow("no wait on the backup listing")
+        << QStringList{"sicherungen", "--nicht-warten"}
+        << QStringLiteral("Die Option --nicht-warten gilt nur für \"herunterladen\", "
+                          "\"hochladen\", \"vergleichen\", \"wiederherstellen\", "
+                          "\"importieren\" und \"exportieren\".");
+    QTest::newRow("check on an import")
+        << QStringList{"importieren", "a.csv", "--pruefen"}
+        << QStringLiteral("Die Option --pruefen gilt nur für \"hochladen\".");
+    QTest::newRow("version with a value")
+        << QStringList{"--version=1"} << QStringLiteral("Die Option --version nimmt keinen Wert.");
 }
 
 void TestCommandLine::refuses()
@@ -310,6 +344,57 @@ void TestCommandLine::usageErrorExitsOne()
     const QString error = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(error.startsWith(QStringLiteral("velkaro: ")), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("\nAufruf:\n")), qPrintable(error));
+}
+
+void TestCommandLine::versionComesFromTheVersionRecord_data()
+{
+    QTest::addColumn<QString>("section"); // what objcopy does to the record
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("as built") << QString() << QByteArray("velkaro 1.04 (Stand 08.11.1998)\n");
+    QTest::newRow("without a record")
+        << "--remove-section=.versioninfo" << QByteArray("velkaro (ohne Versionsangabe)\n");
+}
+
+void TestCommandLine::versionComesFromTheVersionRecord()
+{
+    QFETCH(QString, section);
+    QFETCH(QByteArray, out);
+    QString program = QStringLiteral(VELKARO_PROGRAM);
+    QTemporaryDir dir;
+    if (!section.isEmpty()) {
+        program = dir.filePath("velkaro");
+        QCOMPARE(QProcess::execute("objcopy", {section, QStringLiteral(VELKARO_PROGRAM), program}),
+                 0);
+    }
+    QProcess run;
+    run.start(program, {"--version"});
+    QVERIFY(run.waitForFinished(10000));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.readAllStandardOutput(), out);
+    QVERIFY(run.readAllStandardError().isEmpty());
+}
+
+void TestCommandLine::missingFolderExitsThree_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("sicherungen") << QStringList{"sicherungen"};
+    QTest::newRow("exportieren") << QStringList{"exportieren", "a.csv"};
+    QTest::newRow("importieren") << QStringList{"importieren", "a.csv"};
+}
+
+void TestCommandLine::missingFolderExitsThree()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("fehlt");
+    QProcess run;
+    run.start(QStringLiteral(VELKARO_PROGRAM), arguments + QStringList{"--verzeichnis", missing});
+    QVERIFY(run.waitForFinished(10000));
+    QCOMPARE(run.exitCode(), 3);
+    QCOMPARE(QString::fromUtf8(run.readAllStandardError()),
+             QStringLiteral("velkaro: Der Ordner \"%1\" kann nicht geöffnet werden: Die Datei "
+                            "oder das Verzeichnis fehlt.\n")
+                 .arg(missing));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

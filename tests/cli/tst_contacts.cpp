@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +97,13 @@ private slots:
     void exportRefusals_data();
     void exportRefusals();
     void failedExportKeepsTheOldFile();
+    void exportTargetsThatAreNoFile_data();
+    void exportTargetsThatAreNoFile();
+    void exportToADeviceInAThrowawayDev_data();
+    void exportToADeviceInAThrowawayDev();
+    void exportToStandardOutput();
+    void exportThroughALinkReplacesItsTarget();
+    void folderNameNotInUtf8();
     void folderLock_data();
     void folderLock();
 
@@ -586,6 +594,170 @@ void TestContacts::failedExportKeepsTheOldFile()
     QCOMPARE(readBytes(target), QByteArray("alt\n"));
     QCOMPARE(QDir(path("export")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"telefonbuch.csv"});
+}
+
+void TestContacts::exportTargetsThatAreNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a folder") << "folder" << 3
+                              << "velkaro: \"%1\" ist ein Ordner, keine Datei; es wurde nichts "
+                                 "exportiert.\n";
+    QTest::newRow("a socket") << "socket" << 3
+                              << "velkaro: \"%1\" ist ein Socket, keine Datei; es wurde nichts "
+                                 "exportiert.\n";
+    QTest::newRow("a named pipe, written into") << "fifo" << 0
+                                                << "2 Namen aus \"%2/namen.DBF\" exportiert "
+                                                   "nach \"%1\".\n";
+}
+
+void TestContacts::exportTargetsThatAreNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QVERIFY(copyFixtureTable());
+    const QString target = path("ziel.csv");
+    QProcess other;
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(m_dir->path()).mkdir("ziel.csv"));
+    } else if (kind == QLatin1String("socket")) {
+        other.start(QStringLiteral(PYTHON3), {"-c",
+                                              "import socket, sys\n"
+                                              "s = socket.socket(socket.AF_UNIX)\n"
+                                              "s.bind(sys.argv[1])\n"
+                                              "print('bound', flush=True)\n"
+                                              "sys.stdin.readline()",
+                                              target});
+        QVERIFY(other.waitForReadyRead(10000));
+    } else {
+        QCOMPARE(QProcess::execute("mkfifo", {target}), 0);
+        other.start("cat", {target});
+        QVERIFY(other.waitForStarted());
+    }
+
+    const Run run = velkaro({"exportieren", target});
+    QCOMPARE(run.code, code);
+    QCOMPARE(QString::fromUtf8(run.err), message.arg(target, m_dir->path()));
+    // Whatever it was, it still is: never replaced by a file.
+    const QFileInfo info(target);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(info.isDir());
+        QVERIFY(QDir(target).isEmpty());
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(!info.isFile() && info.exists());
+        other.write("\n");
+        QVERIFY(other.waitForFinished(5000));
+    } else {
+        QVERIFY(other.waitForFinished(5000));
+        QVERIFY(!info.isFile() && info.exists());
+        QCOMPARE(other.readAllStandardOutput(),
+                 QByteArray("\xEF\xBB\xBFName;Telefon\r\nMüller;0301234\r\nSchmidt;089 55\r\n"));
+    }
+}
+
+void TestContacts::exportToADeviceInAThrowawayDev_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("/dev/full: no space") << "full" << 3
+                                         << "velkaro: Die Datei \"/dev/full\" kann nicht "
+                                            "geschrieben werden: Auf dem Datenträger ist kein "
+                                            "Platz mehr; es wurde nichts exportiert.\n";
+    QTest::newRow("/dev/null") << "null" << 0
+                               << "2 Namen aus \"%1/namen.DBF\" exportiert nach \"/dev/null\".\n";
+}
+
+void TestContacts::exportToADeviceInAThrowawayDev()
+{
+    QFETCH(QString, device);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QVERIFY(copyFixtureTable());
+    // The machine's own devices stay untouched: a private mount namespace with a /dev of its own
+    // that holds only the two devices made here. The device must still be one afterwards.
+    const Run run = runProgram(
+        QStringLiteral("unshare"),
+        QStringList{"-m", "sh", "-c",
+                    "mount -t tmpfs tmpfs /dev && mknod /dev/full c 1 7 && mknod /dev/null c 1 3 "
+                    "&& device=$1 && shift && \"$@\"; code=$?; test -c \"$device\" || exit 99; "
+                    "exit $code",
+                    "sh", "/dev/" + device, QStringLiteral(VELKARO_PROGRAM), "exportieren",
+                    "/dev/" + device, "--format", "csv", "--verzeichnis", m_dir->path()});
+    QCOMPARE(run.code, code);
+    QCOMPARE(QString::fromUtf8(run.err), message.arg(m_dir->path()));
+}
+
+void TestContacts::exportToStandardOutput()
+{
+    QVERIFY(copyFixtureTable());
+    const Run file = velkaro({"exportieren", path("telefonbuch.csv")});
+    QCOMPARE(file.code, 0);
+    const Run out = velkaro({"exportieren", "-", "--format", "csv"});
+    QCOMPARE(out.code, 0);
+    QCOMPARE(out.out, readBytes(path("telefonbuch.csv")));
+    QCOMPARE(QString::fromUtf8(out.err),
+             QStringLiteral("2 Namen aus \"%1/namen.DBF\" exportiert nach \"(Standardausgabe)\".\n")
+                 .arg(m_dir->path()));
+    QVERIFY(!QFileInfo::exists(path("-")));
+}
+
+void TestContacts::exportThroughALinkReplacesItsTarget()
+{
+    QVERIFY(copyFixtureTable());
+    QVERIFY(QDir(m_dir->path()).mkdir("ablage"));
+    QVERIFY(writeBytes(path("ablage/telefonbuch.csv"), "alt\n"));
+    QVERIFY(QFile::setPermissions(path("ablage/telefonbuch.csv"),
+                                  QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(::symlink("ablage/telefonbuch.csv", QFile::encodeName(path("link.csv")).constData()),
+             0);
+    const Run run = velkaro({"exportieren", path("link.csv")});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QVERIFY(QFileInfo(path("link.csv")).isSymLink());
+    QCOMPARE(exportedRows("csv", path("ablage/telefonbuch.csv")).size(), 3);
+    struct stat st
+    {};
+    QCOMPARE(::stat(QFile::encodeName(path("ablage/telefonbuch.csv")).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(QDir(path("ablage")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"telefonbuch.csv"});
+}
+
+void TestContacts::folderNameNotInUtf8()
+{
+    // "Grüße" in Latin-1: bytes that no QString carries.
+    const QString script = QStringLiteral(
+        "import os, shutil, subprocess, sys, dbfread\n"
+        "folder = os.fsencode(sys.argv[1]) + b'/Gr\\xfc\\xdfe'\n"
+        "os.mkdir(folder)\n"
+        "shutil.copy(sys.argv[2], folder + b'/namen.DBF')\n"
+        "def run(*args):\n"
+        "    r = subprocess.run([sys.argv[3], *args, '--verzeichnis', folder], "
+        "capture_output=True)\n"
+        "    sys.stderr.buffer.write(r.stderr)\n"
+        "    return r.returncode\n"
+        "codes = [run('importieren', sys.argv[4]), run('exportieren', sys.argv[1] + '/aus.csv'),\n"
+        "         run('sicherungen')]\n"
+        "rows = len(dbfread.DBF(os.fsdecode(folder + b'/namen.DBF'), load=True).records)\n"
+        "print(codes, rows, sorted(os.fsdecode(n) for n in os.listdir(folder)))\n"
+        "shutil.rmtree(folder)\n");
+    QProcess run;
+    run.start(QStringLiteral(PYTHON3),
+              {"-c", script, m_dir->path(), QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"),
+               QStringLiteral(VELKARO_PROGRAM), contactFile("spreadsheet_de.csv")});
+    QVERIFY(run.waitForFinished(60000));
+    const QByteArray err = run.readAllStandardError();
+    QVERIFY2(run.exitCode() == 0, err.constData());
+    QCOMPARE(run.readAllStandardOutput().trimmed(),
+             QByteArray("[0, 0, 0] 6 ['Sicherungen', 'namen.DBF']"));
+    QCOMPARE(exportedRows("csv", path("aus.csv")).size(), 7);
+    // Messages name the folder as it decodes, not by a descriptor path.
+    QVERIFY2(!err.contains("/proc/self/fd/"), err.constData());
+    QVERIFY2(err.contains("Gr\xEF\xBF\xBD\xEF\xBF\xBD"
+                          "e/namen.DBF"),
+             err.constData());
 }
 
 void TestContacts::folderLock_data()

@@ -56,6 +56,8 @@ private slots:
     void readOnlyFolderExitsThree_data();
     void readOnlyFolderExitsThree();
     void historyKeepsThirtyAndRestores();
+    void listingMarksCopiesARestoreRefuses();
+    void restoreWithKeepOneKeepsTheReplacedTable();
     void secondRunWaitsOrGivesUp();
     void progressOnATerminal_data();
     void progressOnATerminal();
@@ -353,6 +355,46 @@ void TestRun::historyKeepsThirtyAndRestores()
     run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1", "--behalten", "3"}));
     QVERIFY2(run.code == 0, run.err.constData());
     QCOMPARE(QDir(path("Sicherungen")).entryList(QDir::Files).size(), 3);
+}
+
+void TestRun::listingMarksCopiesARestoreRefuses()
+{
+    const QByteArray fixture = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
+    QByteArray cut = fixture;
+    cut.chop(50);
+    QVERIFY(QDir(m_dir->path()).mkdir("Sicherungen"));
+    QVERIFY(writeBytes(path("Sicherungen/namen-20261216-030000.DBF"), fixture));
+    QVERIFY(writeBytes(path("Sicherungen/namen-20261216-030001.DBF"), cut));
+    const Run run = velkaro({"sicherungen", "namen", "--verzeichnis", m_dir->path()});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(QString::fromUtf8(run.out),
+             QStringLiteral("Datum                    Zeilen      Bytes  Datei\n"
+                            "2026-12-16 03:00:00           2  %1  namen-20261216-030000.DBF\n"
+                            "2026-12-16 03:00:01  beschädigt  %2  namen-20261216-030001.DBF\n")
+                 .arg(fixture.size(), 9)
+                 .arg(cut.size(), 9));
+    // What the listing calls damaged, a restore refuses.
+    const Run restore =
+        velkaro({"wiederherstellen", "namen-20261216-030001.DBF", "--verzeichnis", m_dir->path()});
+    QCOMPARE(restore.code, 3);
+}
+
+void TestRun::restoreWithKeepOneKeepsTheReplacedTable()
+{
+    const QByteArray fixture = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
+    QByteArray current = fixture;
+    current[current.size() - 2] = 'Z';
+    QVERIFY(writeBytes(path("namen.DBF"), current));
+    QVERIFY(QDir(m_dir->path()).mkdir("Sicherungen"));
+    QVERIFY(writeBytes(path("Sicherungen/namen-20200101-000000.DBF"), fixture));
+    const Run run = velkaro({"wiederherstellen", path("Sicherungen/namen-20200101-000000.DBF"),
+                             "--behalten", "1", "--verzeichnis", m_dir->path()});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(readBytes(path("namen.DBF")), fixture);
+    // The only copy left is the one of the table just replaced.
+    const QStringList copies = QDir(path("Sicherungen")).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readBytes(path("Sicherungen/" + copies.first())), current);
 }
 
 void TestRun::secondRunWaitsOrGivesUp()

@@ -53,6 +53,9 @@ private slots:
     void restorePutsTheCopyBackAndKeepsTheReplacedTable();
     void restoreOfTheOldestCopyKeepsIt();
     void restoreRefusesACopyThatIsNoTable();
+    void restoreKeepsTheCopyOfTheReplacedTable_data();
+    void restoreKeepsTheCopyOfTheReplacedTable();
+    void listingMarksWhatARestoreRefuses();
     void damagedIsWhatRestoreRefuses_data();
     void damagedIsWhatRestoreRefuses();
     void failureToWriteTheCopyThrowsAndLeavesTheTable();
@@ -267,6 +270,70 @@ void TestBackupHistory::restoreRefusesACopyThatIsNoTable()
              qPrintable(message));
     QCOMPARE(table(), m_fixture);
     QCOMPARE(history.entries().size(), 1); // nothing saved for a restore that did not happen
+}
+
+void TestBackupHistory::restoreKeepsTheCopyOfTheReplacedTable_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<bool>("fromOutside"); // restored by a path outside the history
+    QTest::addColumn<bool>("restoredStays");
+    QTest::newRow("keep 1: only the replaced table") << 3 << 1 << false << false;
+    QTest::newRow("keep 2: the replaced table and the restored copy") << 3 << 2 << false << true;
+    QTest::newRow("31 kept by 30, restored by a path outside") << 30 << 30 << true << false;
+    QTest::newRow("keep 1, restored by a path outside") << 2 << 1 << true << false;
+}
+
+void TestBackupHistory::restoreKeepsTheCopyOfTheReplacedTable()
+{
+    QFETCH(int, copies);
+    QFETCH(int, keep);
+    QFETCH(bool, fromOutside);
+    QFETCH(bool, restoredStays);
+    BackupHistory history(m_tablePath);
+    TestClock clock;
+    history.setClock(std::ref(clock));
+    for (int i = 0; i < copies; ++i) {
+        writeTable(variant(m_fixture, i));
+        history.save(copies);
+    }
+    QString restored = history.entries().first().filePath;
+    if (fromOutside) {
+        restored = m_dir->filePath(QStringLiteral("woanders.DBF"));
+        QVERIFY(writeBytes(restored, m_fixture));
+    }
+    const QByteArray replaced = variant(m_fixture, 99);
+    writeTable(replaced);
+    const QByteArray restoredBytes = readBytes(restored);
+
+    history.restore(restored, keep);
+    QCOMPARE(table(), restoredBytes);
+    const QList<BackupHistory::Entry> entries = history.entries();
+    // Exactly as many as asked for, and the newest, the replaced table, among them.
+    QCOMPARE(entries.size(), keep);
+    QCOMPARE(readBytes(entries.last().filePath), replaced);
+    QCOMPARE(fileNames(entries).contains(QFileInfo(restored).fileName()), restoredStays);
+}
+
+void TestBackupHistory::listingMarksWhatARestoreRefuses()
+{
+    BackupHistory history(m_tablePath);
+    QVERIFY(QDir().mkdir(history.folder()));
+    QByteArray cut = m_fixture;
+    cut.chop(50);
+    const QByteArray wide = readBytes(dataPath(QStringLiteral("width21.DBF")));
+    QVERIFY(!wide.isEmpty());
+    QVERIFY(writeBytes(history.folder() + "/namen-20261216-030000.DBF", m_fixture));
+    QVERIFY(writeBytes(history.folder() + "/namen-20261216-030001.DBF", cut));
+    QVERIFY(writeBytes(history.folder() + "/namen-20261216-030002.DBF", wide));
+    const QList<BackupHistory::Entry> entries = history.entries();
+    QCOMPARE(entries.size(), 3);
+    // Rows are counted only for a copy that a restore would take.
+    QCOMPARE(entries[0].rows, 2);
+    for (const BackupHistory::Entry &entry : entries.mid(1)) {
+        QCOMPARE(entry.rows, -1);
+        QVERIFY(!messageOf([&] { history.restore(entry.filePath, 30); }).isEmpty());
+    }
 }
 
 void TestBackupHistory::damagedIsWhatRestoreRefuses_data()

@@ -154,6 +154,7 @@ private slots:
     void modeFollowsUmask_data();
     void modeFollowsUmask();
     void recreateFollowsSymbolicLink();
+    void appendRowsReplacesTheFileInOneStep();
     void failedRecreateKeepsTheTable();
     void readOnlyFolderShowsRowsAndRefusesChanges_data();
     void readOnlyFolderShowsRowsAndRefusesChanges();
@@ -865,6 +866,41 @@ void TestListTable::recreateFollowsSymbolicLink()
              (QStringList{"namen.BAK", "namen.DBF"}));
     QCOMPARE(QDir(dir.filePath("daten")).entryList(QDir::Files | QDir::Hidden),
              QStringList{"telefon.dbf"});
+}
+
+// Rows appended as one step come as a new file renamed over the old: another reader that holds
+// the old file keeps seeing exactly the old rows, the table keeps its mode and the link its
+// place, and nothing is left beside it.
+void TestListTable::appendRowsReplacesTheFileInOneStep()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("daten"));
+    const QString target = dir.filePath("daten/telefon.dbf");
+    QVERIFY(QFile::copy(dataPath("namen.DBF"), target));
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QByteArray old = readBytes(target);
+    QCOMPARE(
+        ::symlink("daten/telefon.dbf", QFile::encodeName(dir.filePath("namen.DBF")).constData()),
+        0);
+    QFile reader(target);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+
+    ListTable table(QStringLiteral("namen"));
+    openNamen(table, dir);
+    table.appendRows({{"Neu", "1"}, {"Neuer", "2"}});
+    // The open table goes on with the new file: an edit after the append lands in it.
+    table.appendValues({"Danach", "3"});
+    QCOMPARE(table.rowCount(), 5);
+
+    QCOMPARE(reader.readAll(), old);
+    QVERIFY(QFileInfo(dir.filePath("namen.DBF")).isSymLink());
+    QCOMPARE(modeOf(target), 0640);
+    QCOMPARE(QDir(dir.filePath("daten")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"telefon.dbf"});
+    table.close();
+    table.openOrCreate();
+    QCOMPARE(allRows(table).mid(2),
+             (QList<QStringList>{{"Neu", "1"}, {"Neuer", "2"}, {"Danach", "3"}}));
 }
 
 // A write that stops half-way (here a file size limit, which binds root too) must not put a
