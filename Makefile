@@ -5,9 +5,10 @@ DEPS := build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-
         clang libclang-rt-14-dev binutils libbenchmark-dev libshp-dev \
         python3 python3-dbf python3-dbfread python3-vobject strace \
         libphonenumber-dev libprotobuf-dev \
-        libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils imagemagick fonts-liberation2
+        libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils imagemagick fonts-liberation2 \
+        strace libicu-dev qt6-translations-l10n at-spi2-core python3-pyatspi dbus-x11
 
-.PHONY: all deps configure build run test fuzz clean
+.PHONY: all deps configure build run warnings test fuzz clean
 
 all: build
 
@@ -15,11 +16,12 @@ deps:
 	$(SUDO) apt-get update
 	DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $(DEPS)
 
-# Warnings are errors for `make test` and `make fuzz`, as in CI; `make run` and a plain cmake
-# build leave them warnings, so a user's build never fails on a new compiler's warning.
-WERROR ?= OFF
+# One build serves `make run` and `make test`, so neither rebuilds what the other built. It has
+# no -Werror (a user's build never fails on a new compiler's warning); instead each compile's
+# warnings are kept beside its object, and `make test` fails while any are kept, as CI does.
 configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=OFF \
+	    -DVELKARO_WARNING_LEDGER=ON
 
 build: configure
 	cmake --build $(BUILD)
@@ -27,8 +29,12 @@ build: configure
 run: deps build
 	tools/run.sh $(BUILD)/bin
 
-test: WERROR = ON
-test: deps build
+warnings: build
+	@if [ -n "$$(find $(BUILD) -name '*.warnings' -print -quit)" ]; then \
+	    find $(BUILD) -name '*.warnings' -exec cat {} +; \
+	    echo "make: warnings are errors in the tests; fix the warnings above" >&2; exit 1; fi
+
+test: deps warnings
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j2
 
 # libFuzzer builds with clang, address and undefined sanitizers: `make fuzz` then run a target.

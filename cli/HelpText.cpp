@@ -119,7 +119,8 @@ QList<HelpText::Section> HelpText::sections()
                           "geprüft: Zeilen, die das Telefon nicht oder anders übernehmen wird "
                           "(Name oder Nummer länger als 20 Zeichen, Komma oder Semikolon im Namen, "
                           "leerer Name, andere Zeichen als Ziffern in der Nummer, Zeichen, die der "
-                          "Zeichensatz nicht kennt, doppelte Zeilen), werden aufgeführt. An einem "
+                          "Zeichensatz nicht kennt, doppelte Zeilen), werden aufgeführt, ebenso "
+                          "eine leere Tabelle, die die Liste im Telefon leeren würde. An einem "
                           "Terminal fragt velkaro dann, ob trotzdem hochgeladen werden soll; sonst "
                           "endet es mit Rückgabewert 6, ohne etwas zu senden, außer mit "
                           "--trotzdem."),

@@ -1,5 +1,6 @@
 #include "config/F_ziele.h"
 
+#include "compare/widgets/CompareGridHook.h"
 #include "config/SettingCatalogue.h"
 #include "storage/Field.h"
 #include "storage/ListFields.h"
@@ -73,8 +74,10 @@ void TFormZiele::storeEntry(const QString &key, const QString &value)
 void TFormZiele::showEvent(QShowEvent *event)
 {
     ListForm::showEvent(event);
-    // The grid is made on the first showing; its menu compares with the phone.
-    attachCompare();
+    // The grid is made on the first showing; its menu compares with the phone and lists the
+    // backups.
+    if (CompareGridHook *compare = attachCompare())
+        attachBackups(compare->contextMenu());
 }
 
 void TFormZiele::TableNamenNameValidate(const Field &sender, const QString &value)

@@ -1,5 +1,6 @@
 #include "listwindow/ListForm.h"
 
+#include "backups/widgets/BackupGridHook.h"
 #include "compare/widgets/CompareGridHook.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
@@ -401,6 +402,30 @@ bool ListForm::readyForExchange()
     // Another exchange's replies must not become rows of the table.
     m_stream->setDownloadActive(false);
     return true;
+}
+
+bool ListForm::readyForRestore()
+{
+    if (!readyForExchange())
+        return false;
+    try {
+        // An edit still open in the grid goes into the table, and so into its backup.
+        DataSourceNamen->checkBrowseMode();
+    } catch (const std::exception &error) {
+        Application::showError(messageOf(error));
+        return false;
+    }
+    return true;
+}
+
+BackupGridHook *ListForm::attachBackups(QMenu *menu)
+{
+    if (m_backups || !DBGridNamen)
+        return m_backups;
+    m_backups = new BackupGridHook(
+        DBGridNamen, {TableNamen, [this] { return readyForRestore(); }, &BackupSetting::read},
+        menu);
+    return m_backups;
 }
 
 CompareGridHook *ListForm::attachCompare(QMenu *menu)

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class BackupGridHook;
 class CompareGridHook;
 class DBGrid;
 class DataSource;
@@ -97,6 +98,9 @@ protected:
     // Comparing with the phone on the grid's menu: into `menu` when the grid has one already.
     // Once the grid is made; a second call returns the same hook.
     CompareGridHook *attachCompare(QMenu *menu = nullptr);
+    // The history of backups on the grid's menu, below what is in it. Once the grid is made; a
+    // second call returns the same hook.
+    BackupGridHook *attachBackups(QMenu *menu);
 
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -125,6 +129,7 @@ private:
     void showPortHeld(int port);
     bool upload(); // false when it did not start
     bool readyForExchange();
+    bool readyForRestore();
     static void restoreDefaultCursor();
 
     Design m_design;
@@ -138,4 +143,5 @@ private:
     std::unique_ptr<TableFolderLock> m_folderLock;
     bool m_tablesBusy = false;
     CompareGridHook *m_compare = nullptr;
+    BackupGridHook *m_backups = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "contacts/widgets/ContactGridHook.h"
 #include "controls/DBGrid.h"
+#include "shell/BackupSetting.h"
 #include "shell/CountrySetting.h"
 #include "storage/Field.h"
 #include "storage/ListFields.h"
@@ -74,7 +75,9 @@ void TFormNamen::showEvent(QShowEvent *event)
         return;
     // The home country decides how imported numbers are dialled; read at each import so a
     // changed setting counts without a restart.
-    m_contacts = new ContactGridHook(DBGridNamen, TableNamen, &CountrySetting::read);
-    // One menu on the grid: comparing with the phone joins import and export.
+    m_contacts =
+        new ContactGridHook(DBGridNamen, TableNamen, &CountrySetting::read, &BackupSetting::read);
+    // One menu on the grid: comparing with the phone and the backups join import and export.
     attachCompare(m_contacts->contextMenu());
+    attachBackups(m_contacts->contextMenu());
 }

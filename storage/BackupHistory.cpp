@@ -80,6 +80,18 @@ void writeWhole(const QString &path, const QByteArray &bytes, const QString &fai
         fail(failure.arg(native(path), causeOf(errno, file)));
 }
 
+// Checks a copy as the windows will open it, so that no unreadable file replaces a table.
+void checkTable(const QString &copyPath)
+{
+    DbfFile check;
+    try {
+        check.open(copyPath, {{"Name", kFieldWidth}, {"Telefon", kFieldWidth}}, true);
+    } catch (const std::exception &error) {
+        fail(QStringLiteral("Die Sicherung taugt nicht als Tabelle: %1")
+                 .arg(QString::fromUtf8(error.what())));
+    }
+}
+
 bool sameBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -229,19 +241,20 @@ void BackupHistory::prune(int keep, const QString &spare) const
         QFile::remove(all[i].filePath);
 }
 
+bool BackupHistory::isDamaged(const QString &copyPath)
+{
+    try {
+        checkTable(copyPath);
+        return false;
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
 void BackupHistory::restore(const QString &copyPath, int keep)
 {
     const QByteArray bytes = readWhole(copyPath, QStringLiteral("Die Sicherung"));
-    // Check the copy as the windows will open it, so that no unreadable file replaces a table.
-    {
-        DbfFile check;
-        try {
-            check.open(copyPath, {{"Name", kFieldWidth}, {"Telefon", kFieldWidth}});
-        } catch (const std::exception &error) {
-            fail(QStringLiteral("Die Sicherung taugt nicht als Tabelle: %1")
-                     .arg(QString::fromUtf8(error.what())));
-        }
-    }
+    checkTable(copyPath);
     saveSparing(keep, QFileInfo(copyPath).canonicalFilePath());
     writeWhole(m_tablePath, bytes,
                QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2."));

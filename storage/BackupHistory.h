@@ -53,6 +53,8 @@ public:
     static QString tableNameOf(const QString &fileName);
     // Rows of a table file, read on its own: records not marked deleted; -1 when unreadable.
     static int countRows(const QString &path);
+    // A copy that restore() would refuse: no readable table with the fields of a list table.
+    static bool isDamaged(const QString &copyPath);
 
 private:
     QString newFileName(const QList<Entry> &existing) const;

@@ -131,6 +131,11 @@ QList<UploadCheck::Finding> UploadCheck::check(AdapterProtocol::Kind kind, const
         ListFields::kTelefon, names ? QStringLiteral("Telefon") : QStringLiteral("Wert"), !names);
 
     QList<Finding> findings;
+    // A download that failed leaves an empty table behind; sent as it is, it wipes the phone.
+    if (rows.isEmpty())
+        findings.append({Problem::EmptyTable, -1,
+                         QStringLiteral("Die Tabelle ist leer: danach stehen im Telefon keine "
+                                        "Einträge mehr")});
     QHash<QString, int> firstRow;
     for (int row = 0; row < rows.size(); ++row) {
         const Row &r = rows[row];
@@ -226,9 +231,13 @@ QList<UploadCheck::Finding> UploadCheck::check(AdapterProtocol::Kind kind, const
 
 QString UploadCheck::summary(const QList<Finding> &findings, int rowCount)
 {
+    if (rowCount == 0)
+        return QStringLiteral("Es gibt keine Zeile zum Hochladen:");
     QSet<int> rows;
-    for (const Finding &f : findings)
-        rows.insert(f.row);
+    for (const Finding &f : findings) {
+        if (f.row >= 0)
+            rows.insert(f.row);
+    }
     return QStringLiteral("Das Telefon wird nicht alles so übernehmen, wie es in der Tabelle "
                           "steht (%1 von %2 Zeilen):")
         .arg(rows.size())

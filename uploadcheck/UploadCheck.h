@@ -10,12 +10,22 @@ class ListTable;
 // What the phone will not take, or will take differently, from a table about to be uploaded:
 // values longer than their field, a separator of the adapter's lines in a key, an empty key,
 // characters the edit mask or the character set of the line does not allow, control characters,
-// and rows (for the configuration: keys) that stand twice. The upload itself is not changed by it;
-// the caller decides whether to go on.
+// rows (for the configuration: keys) that stand twice, and a table without rows, whose upload
+// leaves the phone's list empty. The upload itself is not changed by it; the caller decides
+// whether to go on.
 class UploadCheck
 {
 public:
-    enum class Problem { TooLong, Separator, EmptyKey, Mask, Control, CharacterSet, Duplicate };
+    enum class Problem {
+        TooLong,
+        Separator,
+        EmptyKey,
+        Mask,
+        Control,
+        CharacterSet,
+        Duplicate,
+        EmptyTable
+    };
 
     struct Row
     {
@@ -27,7 +37,7 @@ public:
     struct Finding
     {
         Problem problem = Problem::TooLong;
-        int row = 0;  // counted from 0
+        int row = 0;  // counted from 0; -1 for the table as a whole
         QString text; // the German line, naming the row by its number (from 1) and name
     };
 

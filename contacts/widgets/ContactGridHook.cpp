@@ -3,6 +3,7 @@
 #include "ImportSummaryDialog.h"
 #include "contacts/ContactExport.h"
 #include "contacts/ContactImport.h"
+#include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 
 #include <QAbstractItemView>
@@ -15,8 +16,10 @@
 #include <QUrl>
 #include <stdexcept>
 
-ContactGridHook::ContactGridHook(QAbstractItemView *grid, ListTable *table, Country country)
-    : QObject(grid), m_grid(grid), m_table(table), m_country(std::move(country))
+ContactGridHook::ContactGridHook(QAbstractItemView *grid, ListTable *table, Country country,
+                                 Keep keep)
+    : QObject(grid), m_grid(grid), m_table(table), m_country(std::move(country)),
+      m_keep(std::move(keep))
 {
     setObjectName(QStringLiteral("ContactGridHook"));
     m_menu = new QMenu(grid);
@@ -82,6 +85,8 @@ int ContactGridHook::importFile(const QString &path)
         const ImportPlan plan = ContactImport::planFile(path, *format, *m_table, m_country());
         if (!ImportSummaryDialog::confirm(plan, window))
             return 0;
+        // Without the copy nothing is stored: an import is a change that must be undoable.
+        BackupHistory(m_table->filePath()).save(m_keep());
         ContactImport::apply(plan, *m_table);
         return plan.addedCount();
     } catch (const std::exception &e) {

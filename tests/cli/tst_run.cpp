@@ -87,6 +87,8 @@ private slots:
     void restoreAndUploadBringTheOldListBack();
     void checkBeforeUpload_data();
     void checkBeforeUpload();
+    void emptyTableIsNotUploadedUnasked_data();
+    void emptyTableIsNotUploadedUnasked();
     void checkAsksOnATerminal_data();
     void checkAsksOnATerminal();
 
@@ -844,6 +846,60 @@ void TestRun::checkBeforeUpload()
     QVERIFY(run.out.isEmpty());
     QCOMPARE(listText(adapterList(adapterFile)), stored);
     // Only an upload that happens keeps the table in the history.
+    QCOMPARE(QDir(path("Sicherungen")).entryList(QDir::Files).size(), force ? 1 : 0);
+}
+
+void TestRun::emptyTableIsNotUploadedUnasked_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("adapterFile");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QByteArray>("stored"); // the adapter's list afterwards
+
+    // The name list's upload starts a new list: sent empty, it leaves the phone's list empty.
+    QTest::newRow("namen, not asked: stops")
+        << "namen"
+        << "namen.DBF"
+        << "sim-namen.txt" << false << QByteArray("ANDERS,1\n");
+    QTest::newRow("namen, --trotzdem") << "namen"
+                                       << "namen.DBF"
+                                       << "sim-namen.txt" << true << QByteArray();
+    QTest::newRow("konfig, not asked: stops")
+        << "konfig"
+        << "Konfig.DBF"
+        << "sim-konfig.txt" << false << QByteArray("ANDERS,1\n");
+}
+
+void TestRun::emptyTableIsNotUploadedUnasked()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, table);
+    QFETCH(QString, adapterFile);
+    QFETCH(bool, force);
+    QFETCH(QByteArray, stored);
+    // Its only record is marked deleted: a table of no rows, though not of no records.
+    QVERIFY(writeBytes(path(table), readBytes(QStringLiteral(UPLOADCHECK_DATA_DIR "/leer.DBF"))));
+    QVERIFY(writeBytes(path(adapterFile), "ANDERS,1\n"));
+    startAdapter({"--pace", "0"});
+
+    QStringList arguments{"hochladen", list};
+    if (force)
+        arguments << "--trotzdem";
+    const Run run = velkaro(onAdapter(arguments));
+    QCOMPARE(run.code, force ? 0 : 6);
+    const QByteArray finding = "velkaro: \"" + path(table).toUtf8() +
+                               "\": Es gibt keine Zeile zum Hochladen:\n"
+                               "  Die Tabelle ist leer: danach stehen im Telefon keine Einträge "
+                               "mehr\n";
+    QVERIFY2(run.err.startsWith(finding), run.err.constData());
+    const QByteArray rest = run.err.mid(finding.size());
+    if (force)
+        QVERIFY2(rest.endsWith(" hochgeladen.\n") && rest.count('\n') == 1, rest.constData());
+    else
+        QCOMPARE(rest, QByteArray("velkaro: Es wurde nichts gesendet; mit --trotzdem wird die "
+                                  "Tabelle dennoch hochgeladen.\n"));
+    QCOMPARE(listText(adapterList(adapterFile)), stored);
     QCOMPARE(QDir(path("Sicherungen")).entryList(QDir::Files).size(), force ? 1 : 0);
 }
 

@@ -176,10 +176,12 @@ void TestWindow::menuOnBothWindows_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("namen") << "namen"
-                           << QStringList{"Importieren...", "Exportieren...", "",
-                                          "Mit Telefon vergleichen", "Hochladen und prüfen"};
+                           << QStringList{"Importieren...",          "Exportieren...",       "",
+                                          "Mit Telefon vergleichen", "Hochladen und prüfen", "",
+                                          "Sicherungen..."};
     QTest::newRow("konfig") << "konfig"
-                            << QStringList{"Mit Telefon vergleichen", "Hochladen und prüfen"};
+                            << QStringList{"Mit Telefon vergleichen", "Hochladen und prüfen", "",
+                                           "Sicherungen..."};
 }
 
 void TestWindow::menuOnBothWindows()

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -66,20 +67,24 @@ void TestGridHook::dropFile_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("rows");
-    QTest::newRow("Übernehmen stores the rows") << QStringLiteral("ButtonUebernehmen") << 5;
-    QTest::newRow("Abbrechen stores none") << QStringLiteral("ButtonAbbrechen") << 1;
+    QTest::addColumn<int>("copies"); // in the history afterwards
+    QTest::newRow("Übernehmen stores the rows") << QStringLiteral("ButtonUebernehmen") << 5 << 1;
+    QTest::newRow("Abbrechen stores none") << QStringLiteral("ButtonAbbrechen") << 1 << 0;
 }
 
 void TestGridHook::dropFile()
 {
     QFETCH(QString, button);
     QFETCH(int, rows);
+    QFETCH(int, copies);
     QTemporaryDir dir;
     ListTable table(QStringLiteral("namen"));
     contactstest::openNamen(table, dir.path());
     table.appendValues({QStringLiteral("Alt"), QStringLiteral("01")});
+    const QByteArray before = contactstest::readBytes(table.filePath());
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
     grid.show();
 
     const QString file = contactstest::dataPath(QStringLiteral("book_v30_folded.vcf"));
@@ -91,6 +96,12 @@ void TestGridHook::dropFile()
     QTRY_COMPARE(table.rowCount(), rows);
     QTest::qWait(50);
     QCOMPARE(table.rowCount(), rows);
+    // What an import stores can be undone: the table as it was is in the history.
+    const QDir history(dir.filePath(QStringLiteral("Sicherungen")));
+    const QStringList saved = history.entryList(QDir::Files);
+    QCOMPARE(saved.size(), copies);
+    if (copies > 0)
+        QCOMPARE(contactstest::readBytes(history.filePath(saved.first())), before);
 }
 
 void TestGridHook::dragOfOtherFilesIsRefused()
@@ -99,7 +110,8 @@ void TestGridHook::dragOfOtherFilesIsRefused()
     ListTable table(QStringLiteral("namen"));
     contactstest::openNamen(table, dir.path());
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
     grid.show();
     QVERIFY(
         !sendDrop(grid.viewport(), dir.filePath(QStringLiteral("bild.png")), QEvent::DragEnter));
@@ -111,7 +123,8 @@ void TestGridHook::contextMenu()
     ListTable table(QStringLiteral("namen"));
     contactstest::openNamen(table, dir.path());
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
     grid.show();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             grid.viewport()->mapToGlobal(QPoint(5, 5)));
@@ -132,7 +145,8 @@ void TestGridHook::exportFile()
     contactstest::openNamen(table, dir.path());
     table.appendValues({QStringLiteral("Jürgen"), QStringLiteral("0301")});
     QTableView grid;
-    ContactGridHook hook(&grid, &table, [] { return QStringLiteral("DE"); });
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
     const QString path = dir.filePath(QStringLiteral("liste.csv"));
     hook.exportFile(path);
     QCOMPARE(contactstest::readBytes(path),

@@ -1,4 +1,5 @@
 #include "../shell/KeyScript.h"
+#include "../shell/ModalDriver.h"
 #include "ListWindowFixture.h"
 #include "MessageBoxCatcher.h"
 
@@ -370,7 +371,13 @@ void TestListForm::upload()
     ListForm *form = openKind(kind);
     for (const QStringList &row : tableRows)
         appendRow(row);
+    // An empty table would empty the phone's list: the check asks first, and the user goes on.
+    ModalDriver driver([](QWidget *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("ButtonTrotzdem"))->click();
+    });
+    driver.arm();
     form->findChild<QPushButton *>(QStringLiteral("ButtonSetNamen"))->click();
+    QCOMPARE(driver.acted(), tableRows.isEmpty());
     QCOMPARE(m_window.peer->waitFor(sent.size()), sent);
     QTest::qWait(100);
     QCOMPARE(m_window.peer->drain(), sent);

@@ -7,6 +7,7 @@
 #include "shell/ProgramDir.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@ class TestContactHook : public QObject
 private slots:
     void homeCountry_data();
     void homeCountry();
+    void importIsKeptInTheHistory();
 };
 
 void TestContactHook::homeCountry_data()
@@ -64,6 +66,48 @@ void TestContactHook::homeCountry()
         QVERIFY(seen);
         ListTable *table = form.table();
         QCOMPARE(contactstest::rowsOf(*table), QStringList{QStringLiteral("Anna|") + number});
+        form.hide();
+    }
+    ProgramDir::setPath(QString());
+}
+
+// The window's import saves the table first, as the command line's does, and the history keeps
+// as many copies as the settings file says.
+void TestContactHook::importIsKeptInTheHistory()
+{
+    QTemporaryDir dir;
+    ProgramDir::setPath(dir.path());
+    QVERIFY(contactstest::writeBytes(dir.filePath(QStringLiteral("Velkaro.INI")),
+                                     "[Optionen]\r\nbehalten=2\r\n"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Sicherungen")));
+    for (int second = 0; second < 3; ++second)
+        QVERIFY(contactstest::writeBytes(
+            dir.filePath(QStringLiteral("Sicherungen/namen-20261216-03000%1.DBF").arg(second)),
+            QByteArray("alt") + char('0' + second)));
+    const QString file = dir.filePath(QStringLiteral("eine.csv"));
+    QVERIFY(contactstest::writeBytes(file, "Name;Telefon\r\nAnna;0301234567\r\n"));
+    {
+        TFormNamen form;
+        form.show();
+        form.table()->appendValues({QStringLiteral("Vorher"), QStringLiteral("0891")});
+        const QByteArray before = contactstest::readBytes(form.table()->filePath());
+        auto *hook = form.findChild<ContactGridHook *>(QStringLiteral("ContactGridHook"));
+        QVERIFY(hook);
+        QTimer::singleShot(0, this, [] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                if (auto *b = modal->findChild<QPushButton *>(QStringLiteral("ButtonUebernehmen")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+                else
+                    modal->close();
+            }
+        });
+        QCOMPARE(hook->importFile(file), 1);
+        QCOMPARE(form.table()->rowCount(), 2);
+        const QDir history(dir.filePath(QStringLiteral("Sicherungen")));
+        const QStringList copies = history.entryList(QDir::Files, QDir::Name);
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(copies.first(), QStringLiteral("namen-20261216-030002.DBF"));
+        QCOMPARE(contactstest::readBytes(history.filePath(copies.last())), before);
         form.hide();
     }
     ProgramDir::setPath(QString());

@@ -53,6 +53,8 @@ private slots:
     void restorePutsTheCopyBackAndKeepsTheReplacedTable();
     void restoreOfTheOldestCopyKeepsIt();
     void restoreRefusesACopyThatIsNoTable();
+    void damagedIsWhatRestoreRefuses_data();
+    void damagedIsWhatRestoreRefuses();
     void failureToWriteTheCopyThrowsAndLeavesTheTable();
 
 private:
@@ -265,6 +267,38 @@ void TestBackupHistory::restoreRefusesACopyThatIsNoTable()
              qPrintable(message));
     QCOMPARE(table(), m_fixture);
     QCOMPARE(history.entries().size(), 1); // nothing saved for a restore that did not happen
+}
+
+void TestBackupHistory::damagedIsWhatRestoreRefuses_data()
+{
+    QTest::addColumn<QByteArray>("copy");
+    QTest::addColumn<bool>("damaged");
+    const QByteArray table = readBytes(dataPath(QStringLiteral("namen.DBF")));
+    QTest::newRow("a list table") << table << false;
+    QTest::newRow("cut in its last record") << table.left(table.size() - 10) << true;
+    QTest::newRow("cut in its header") << table.left(40) << true;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("a third field")
+        << readBytes(dataPath(QStringLiteral("third_field.DBF"))) << true;
+    QTest::newRow("a numeric field")
+        << readBytes(dataPath(QStringLiteral("numeric_field.DBF"))) << true;
+    QTest::newRow("fields in the other order")
+        << readBytes(dataPath(QStringLiteral("reversed.DBF"))) << false;
+}
+
+// What the history marks damaged and what restore() refuses are the same copies.
+void TestBackupHistory::damagedIsWhatRestoreRefuses()
+{
+    QFETCH(QByteArray, copy);
+    QFETCH(bool, damaged);
+    BackupHistory history(m_tablePath);
+    QVERIFY(QDir().mkdir(history.folder()));
+    const QString path = history.folder() + QStringLiteral("/namen-20261216-030000.DBF");
+    QVERIFY(writeBytes(path, copy));
+    QCOMPARE(BackupHistory::isDamaged(path), damaged);
+    const QString message = messageOf([&] { history.restore(path, 30); });
+    QCOMPARE(!message.isEmpty(), damaged);
+    QCOMPARE(table(), damaged ? m_fixture : copy);
 }
 
 void TestBackupHistory::failureToWriteTheCopyThrowsAndLeavesTheTable()

@@ -46,6 +46,7 @@ private slots:
     void findings();
     void tablesMadeByAnotherProgram_data();
     void tablesMadeByAnotherProgram();
+    void summaryCountsRowsNotFindings_data();
     void summaryCountsRowsNotFindings();
 };
 
@@ -132,6 +133,10 @@ void TestUploadCheck::findings_data()
                 {"MSNNBA", "4712", QStringLiteral("Rufnummer für MSN 1")}}
         << QStringList{QStringLiteral("Zeile 2 (Rufnummer für MSN 1): Schlüssel steht schon in "
                                       "Zeile 1; das Telefon behält nur einen Wert")};
+    const QString empty =
+        QStringLiteral("Die Tabelle ist leer: danach stehen im Telefon keine Einträge mehr");
+    QTest::newRow("empty name list") << names << Rows{} << QStringList{empty};
+    QTest::newRow("empty configuration") << config << Rows{} << QStringList{empty};
     QTest::newRow("two findings in one row, in the row's order")
         << names << Rows{{"", "x1"}}
         << QStringList{"Zeile 1: Name ist leer",
@@ -202,16 +207,33 @@ void TestUploadCheck::tablesMadeByAnotherProgram()
     QCOMPARE(copy.readAll(), original.readAll());
 }
 
+void TestUploadCheck::summaryCountsRowsNotFindings_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("findings");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("three findings in two of three rows")
+        << Rows{{"", "x"}, {"Otto", "1"}, {"A,B", "1"}} << 3
+        << QStringLiteral("Das Telefon wird nicht alles so übernehmen, wie es in der Tabelle "
+                          "steht (2 von 3 Zeilen):");
+    // The empty table's finding stands for no row: the count would read "1 von 0".
+    QTest::newRow("empty table") << Rows{} << 1
+                                 << QStringLiteral("Es gibt keine Zeile zum Hochladen:");
+}
+
 void TestUploadCheck::summaryCountsRowsNotFindings()
 {
+    QFETCH(Rows, rows);
+    QFETCH(int, findings);
+    QFETCH(QString, expected);
     ListTable table(ListFields::kNamenTable);
     setUp(table, Kind::NameList);
-    const QList<UploadCheck::Row> rows{{"", "x", {}}, {"Otto", "1", {}}, {"A,B", "1", {}}};
-    const QList<UploadCheck::Finding> findings = UploadCheck::check(Kind::NameList, table, rows);
-    QCOMPARE(findings.size(), 3);
-    QCOMPARE(UploadCheck::summary(findings, int(rows.size())),
-             QStringLiteral("Das Telefon wird nicht alles so übernehmen, wie es in der Tabelle "
-                            "steht (2 von 3 Zeilen):"));
+    QList<UploadCheck::Row> checked;
+    for (const QStringList &row : rows)
+        checked.append({row.value(0), row.value(1), {}});
+    const QList<UploadCheck::Finding> found = UploadCheck::check(Kind::NameList, table, checked);
+    QCOMPARE(found.size(), findings);
+    QCOMPARE(UploadCheck::summary(found, int(checked.size())), expected);
 }
 
 QTEST_GUILESS_MAIN(TestUploadCheck)

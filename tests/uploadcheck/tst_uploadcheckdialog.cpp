@@ -32,6 +32,8 @@ private slots:
     void answer();
     void cleanTableUploadsWithoutAsking_data();
     void cleanTableUploadsWithoutAsking();
+    void emptyTableAfterAFailedDownload_data();
+    void emptyTableAfterAFailedDownload();
 
 private:
     ListForm *open(const QString &kind);
@@ -185,6 +187,67 @@ void TestUploadCheckDialog::cleanTableUploadsWithoutAsking()
     QCOMPARE(m_window.peer->waitFor(sent.size()), sent);
     QTest::qWait(100);
     QVERIFY(!driver.acted());
+    QCOMPARE(m_window.peer->drain(), sent);
+    QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void TestUploadCheckDialog::emptyTableAfterAFailedDownload_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("download");
+    QTest::addColumn<bool>("upload"); // "Trotzdem hochladen", else Escape
+    QTest::addColumn<QByteArray>("sent");
+    const QByteArray names("AT\rATNG\r");
+    const QByteArray config("AT\rATPG\r");
+    QTest::newRow("name list, Escape") << "namen" << names << false << QByteArray();
+    QTest::newRow("name list, Trotzdem hochladen")
+        << "namen" << names << true << QByteArray("AT\rATNC\r");
+    QTest::newRow("configuration, Escape") << "Konfig" << config << false << QByteArray();
+    QTest::newRow("configuration, Trotzdem hochladen")
+        << "Konfig" << config << true << QByteArray("AT\rATR\r");
+}
+
+// The download empties the table when it starts; the adapter never answers. The upload that
+// follows would leave the phone's list empty, so it asks first.
+void TestUploadCheckDialog::emptyTableAfterAFailedDownload()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, download);
+    QFETCH(bool, upload);
+    QFETCH(QByteArray, sent);
+    ListForm *form = open(kind);
+    QVERIFY(form);
+    ListTable *table = form->table();
+    Field &key = table->field(table->fieldIndex(QStringLiteral("Name")));
+    const bool readOnly = std::exchange(key.readOnly, false);
+    table->appendValues(kind == QLatin1String("namen") ? QStringList{"Otto", "0301"}
+                                                       : QStringList{"", "MSNTXA", "1"});
+    key.readOnly = readOnly;
+    QTest::keyClick(form, Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(m_window.peer->waitFor(download.size()), download);
+    QCOMPARE(table->rowCount(), 0);
+    m_window.peer->clear();
+
+    QString shownSummary;
+    QString shownFindings;
+    ModalDriver driver([&](QWidget *dialog) {
+        shownSummary = dialog->findChild<QLabel *>(QStringLiteral("CheckSummary"))->text();
+        shownFindings =
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("CheckFindings"))->toPlainText();
+        if (upload)
+            dialog->findChild<QPushButton *>(QStringLiteral("ButtonTrotzdem"))->click();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    driver.arm();
+    QTest::keyClick(form, Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(driver.acted());
+    QCOMPARE(shownSummary, QStringLiteral("Es gibt keine Zeile zum Hochladen:"));
+    QCOMPARE(shownFindings,
+             QStringLiteral("Die Tabelle ist leer: danach stehen im Telefon keine Einträge mehr"));
+    if (upload)
+        QCOMPARE(m_window.peer->waitFor(sent.size()), sent);
+    QTest::qWait(200);
     QCOMPARE(m_window.peer->drain(), sent);
     QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -7,11 +7,13 @@ import dbf
 LAYOUT = 'name C(20); telefon C(20)'
 
 
-def write(path, rows):
+def write(path, rows, deleted=()):
     table = dbf.Table(path, LAYOUT, dbf_type='db3', codepage='cp850')
     table.open(dbf.READ_WRITE)
     for row in rows:
         table.append(row)
+    for index in deleted:
+        dbf.delete(table[index])
     table.close()
 
 
@@ -33,3 +35,6 @@ write('Konfig.DBF', [
     ('MSNNBA', '4712'),
     ('VOLUMA', 'a\tb'),
 ])
+
+# No row left: its only record is marked deleted.
+write('leer.DBF', [('Gelöscht', '0301234')], deleted=[0])
