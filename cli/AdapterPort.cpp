@@ -3,7 +3,16 @@
 #include "link/ComDrv32.h"
 #include "storage/SystemFault.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <cerrno>
+
+namespace {
+// How often the wait for a quiet line looks at it; the driver polls every 50 ms.
+constexpr int kSettleTickMs = 10;
+} // namespace
 
 AdapterPort::AdapterPort(QObject *parent) : QObject(parent), m_driver(new TCommPortDriver(this))
 {
@@ -26,6 +35,7 @@ AdapterPort::OpenResult AdapterPort::open(const QString &devicePath)
     const int error = errno;
     switch (m_driver->openResult()) {
     case TCommPortDriver::OpenResult::Opened:
+        m_opened = true;
         return OpenResult::Open;
     case TCommPortDriver::OpenResult::Held:
         m_failure = error == EBUSY ? SystemFault::text(error)
@@ -43,6 +53,41 @@ AdapterPort::OpenResult AdapterPort::open(const QString &devicePath)
 void AdapterPort::close()
 {
     m_driver->ClosePort();
+    m_opened = false;
+}
+
+bool AdapterPort::isLost() const
+{
+    return m_opened && !m_driver->Connected();
+}
+
+AdapterPort::Settle AdapterPort::settle(int quietMs, int maxMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    QEventLoop loop;
+    const QMetaObject::Connection arrivals =
+        connect(this, &AdapterPort::received, &loop, [&quiet] { quiet.restart(); });
+    Settle result = Settle::Quiet;
+    QTimer tick;
+    tick.setInterval(kSettleTickMs);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (isLost())
+            result = Settle::Lost;
+        else if (quiet.elapsed() >= quietMs)
+            result = Settle::Quiet;
+        else if (waited.elapsed() >= maxMs)
+            result = Settle::Busy;
+        else
+            return;
+        loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    disconnect(arrivals);
+    return result;
 }
 
 bool AdapterPort::send(QByteArrayView text)

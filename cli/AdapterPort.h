@@ -22,6 +22,15 @@ public:
     OpenResult open(const QString &devicePath);
     void close();
     QString failureText() const { return m_failure; }
+    // True once the open port has gone: the line hung up, the device was removed, a read failed.
+    bool isLost() const;
+
+    enum class Settle { Quiet, Busy, Lost };
+    // Waits until the line has carried nothing for quietMs, so that the rest of an earlier reply
+    // (of a run that was interrupted) is not taken for the answer to the next request. Opening
+    // has already discarded what was waiting; what arrives meanwhile still reaches received().
+    // Busy when the line has not come to rest within maxMs.
+    Settle settle(int quietMs, int maxMs);
 
     // Queues a text, waiting while the output queue is full; false when the port gave up.
     bool send(QByteArrayView text);
@@ -35,4 +44,5 @@ signals:
 private:
     TCommPortDriver *m_driver = nullptr;
     QString m_failure;
+    bool m_opened = false;
 };

@@ -3,6 +3,7 @@
 #include "AdapterPort.h"
 #include "ExportFile.h"
 #include "HelpText.h"
+#include "PortHolder.h"
 #include "ProgressLine.h"
 #include "ProtocolFile.h"
 #include "SignalGuard.h"
@@ -51,6 +52,12 @@ namespace {
 constexpr int kTickMs = 50;
 constexpr int kDrawIntervalMs = 100;
 constexpr quint16 kMinRoom = 44;
+// Before a request the line must have been quiet this long: an adapter sends a reply without
+// pauses, so a gap this long means the rest of an earlier one is over.
+constexpr int kSettleQuietMs = 500;
+// A reply of a few hundred entries at 2400 baud is over by then; a line still busy is not
+// waited for longer.
+constexpr int kSettleMaxMs = 30000;
 
 void writeText(FILE *stream, const QString &text)
 {
@@ -361,6 +368,20 @@ int CommandRunner::openPort(AdapterPort &port)
     case AdapterPort::OpenResult::Open:
         return kDone;
     case AdapterPort::OpenResult::Held:
+        switch (PortHolder::of(devicePath())) {
+        case PortHolder::Kind::Window:
+            fail(QStringLiteral("%1 wird von einem geöffneten Velkaro-Fenster benutzt; es wurde "
+                                "nichts gesendet.")
+                     .arg(portName()));
+            return kPortUnavailable;
+        case PortHolder::Kind::Command:
+            fail(QStringLiteral("%1 wird von einem anderen velkaro-Befehl benutzt; es wurde "
+                                "nichts gesendet.")
+                     .arg(portName()));
+            return kPortUnavailable;
+        case PortHolder::Kind::Unknown:
+            break;
+        }
         fail(QStringLiteral("%1 ist belegt: %2.").arg(portName(), port.failureText()));
         return kPortUnavailable;
     case AdapterPort::OpenResult::Failed:
@@ -432,44 +453,47 @@ int CommandRunner::download()
         return code;
     if (SignalGuard::caught())
         return interrupted(nothingDone());
-    try {
-        table.recreate();
-    } catch (const std::exception &error) {
-        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
-        return kTableFault;
-    }
 
+    // The list is read into memory and replaces the table only once it is complete, so a
+    // download that is cut off or gets nothing leaves the table as it was. The table is closed:
+    // its conversion is that of the new file.
     DownloadSession session(
         kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
         [&port](QByteArrayView line) { return port.send(line); });
-    session.setEntryHandler([&](const QString &key, const QString &value) {
-        try {
-            TableSetup::appendEntry(table, which, key, value);
-            return true;
-        } catch (const std::exception &error) {
-            // The rule refuses only this entry; the list goes on.
-            say(QStringLiteral("Eintrag \"%1\" übergangen: %2.").arg(key, messageOf(error)));
-            return false;
-        }
-    });
-    if (!runSession(port, session, which))
-        return kPortUnavailable;
+    const Exchange exchange = runSession(port, session, which);
     if (SignalGuard::caught())
         return interrupted(nothingDone());
-
     const bool protocolWritten = protocol.write(session.trace());
-    if (!session.error().isEmpty()) {
-        fail(QStringLiteral("Die Tabelle \"%1\" kann nicht geschrieben werden: %2.")
-                 .arg(native(table.filePath()), trimmedMessage(session.error())));
-        return kTableFault;
-    }
+    const QString untouched =
+        QStringLiteral("die Tabelle \"%1\" ist unverändert").arg(native(table.filePath()));
+    if (exchange != Exchange::Complete)
+        return exchangeFault(exchange, session, untouched);
     if (!protocolWritten)
         return protocolFault(protocol);
     if (session.receivedBytes() == 0)
         return adapterSilent();
+
+    // Lines with the prefix but no entry in the table: no separator, or refused by a field rule.
+    qint64 refused = session.entryCount() - session.entries().size();
+    try {
+        TableSetup::replaceEntries(table, which, session.entries(),
+                                   [&](const DownloadSession::Entry &entry, const QString &why) {
+                                       ++refused;
+                                       say(QStringLiteral("Eintrag \"%1\" übergangen: %2.")
+                                               .arg(entry.key, trimmedMessage(why)));
+                                   });
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; ") + untouched + QLatin1Char('.'));
+        return kTableFault;
+    }
     QString summary = QStringLiteral("%1 %2 heruntergeladen nach \"%3\"")
                           .arg(table.rowCount())
                           .arg(unitOf(which), native(table.filePath()));
+    table.close();
+    if (refused > 0)
+        summary += refused == 1
+                       ? QStringLiteral("; 1 Zeile des Adapters wurde abgewiesen")
+                       : QStringLiteral("; %1 Zeilen des Adapters wurden abgewiesen").arg(refused);
     if (!copy.isEmpty())
         summary +=
             QStringLiteral("; die vorige Tabelle ist gesichert als \"%1\"").arg(native(copy));
@@ -542,10 +566,17 @@ int CommandRunner::upload()
     DownloadSession session(
         kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
         [&port](QByteArrayView line) { return port.send(line); });
-    if (m_commandLine.check && !runSession(port, session, which))
-        return kPortUnavailable;
-    if (SignalGuard::caught())
-        return interrupted(QStringLiteral("die Liste ist hochgeladen, aber nicht geprüft"));
+    if (m_commandLine.check) {
+        // The adapter's answers to the upload must be over before the read-back is asked for.
+        const Exchange exchange = runSession(port, session, which);
+        if (SignalGuard::caught())
+            return interrupted(QStringLiteral("die Liste ist hochgeladen, aber nicht geprüft"));
+        if (exchange != Exchange::Complete) {
+            writeProtocol(protocol, stream.trace());
+            return exchangeFault(exchange, session,
+                                 QStringLiteral("die Liste ist hochgeladen, aber nicht geprüft"));
+        }
+    }
 
     if (const int code = writeProtocol(protocol, stream.trace()))
         return code;
@@ -560,9 +591,17 @@ int CommandRunner::upload()
                   ComparisonReport::Purpose::ReadBack);
 }
 
-bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
-                               CommandLine::Table which)
+CommandRunner::Exchange CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
+                                                  CommandLine::Table which)
 {
+    switch (port.settle(kSettleQuietMs, kSettleMaxMs)) {
+    case AdapterPort::Settle::Quiet:
+        break;
+    case AdapterPort::Settle::Busy:
+        return Exchange::LineBusy;
+    case AdapterPort::Settle::Lost:
+        return Exchange::BrokenOff;
+    }
     session.setQuietMs(m_commandLine.quietSeconds * 1000);
     QEventLoop loop;
     QObject::connect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
@@ -571,21 +610,52 @@ bool CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
     QTimer draw;
     draw.setInterval(kDrawIntervalMs);
     QObject::connect(&draw, &QTimer::timeout, &loop, [&] {
+        // A port that went away ends the wait at once: its silence is no quiet end.
+        if (port.isLost()) {
+            session.cancel();
+            loop.quit();
+            return;
+        }
         m_progress.show(ProgressLine::receiveText(
             session.entryCount(), unitOf(which), session.receivedBytes(),
             int(session.quietElapsedMs() / 1000), m_commandLine.quietSeconds));
     });
-    if (!session.start()) {
-        fail(QStringLiteral("%1 hat die Anfrage nicht angenommen.").arg(portName()));
-        return false;
-    }
+    if (!session.start())
+        return port.isLost() ? Exchange::BrokenOff : Exchange::NotTaken;
     draw.start();
     if (!SignalGuard::caught())
         loop.exec();
     draw.stop();
     QObject::disconnect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
     m_progress.finish();
-    return true;
+    return port.isLost() ? Exchange::BrokenOff : Exchange::Complete;
+}
+
+int CommandRunner::exchangeFault(Exchange exchange, const DownloadSession &session,
+                                 const QString &outcome)
+{
+    switch (exchange) {
+    case Exchange::Complete:
+        return kDone;
+    case Exchange::NotTaken:
+        fail(QStringLiteral("%1 hat die Anfrage nicht angenommen; %2.").arg(portName(), outcome));
+        return kPortUnavailable;
+    case Exchange::BrokenOff:
+        fail(QStringLiteral("%1: die Übertragung ist nach %2 Bytes abgebrochen, die Verbindung "
+                            "zum Adapter ist getrennt; %3.")
+                 .arg(portName())
+                 .arg(session.receivedBytes())
+                 .arg(outcome));
+        return kPortUnavailable;
+    case Exchange::LineBusy:
+        fail(QStringLiteral("%1: der Adapter sendet seit %2 s ohne Pause, die Anfrage wurde nicht "
+                            "gesendet; %3.")
+                 .arg(portName())
+                 .arg(kSettleMaxMs / 1000)
+                 .arg(outcome));
+        return kPortUnavailable;
+    }
+    return kPortUnavailable;
 }
 
 int CommandRunner::sendUpload(AdapterPort &port, const QList<QByteArray> &records,
@@ -741,10 +811,13 @@ int CommandRunner::compare()
         [&port](QByteArrayView line) { return port.send(line); });
     // Nothing to undo here; held only so that a progress line on a terminal is ended first.
     const SignalGuard::Hold hold;
-    if (!runSession(port, session, which))
-        return kPortUnavailable;
+    const Exchange exchange = runSession(port, session, which);
     if (SignalGuard::caught())
         return interrupted(nothingDone());
+    if (exchange != Exchange::Complete) {
+        writeProtocol(protocol, session.trace());
+        return exchangeFault(exchange, session, QStringLiteral("es wurde nichts verglichen"));
+    }
     if (const int code = writeProtocol(protocol, session.trace()))
         return code;
     if (session.receivedBytes() == 0)

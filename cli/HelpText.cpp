@@ -111,10 +111,17 @@ QList<HelpText::Section> HelpText::sections()
          {{QStringLiteral("herunterladen namen|konfig"),
            QStringLiteral(
                "Lädt die Namensliste (namen) oder die Konfiguration (konfig) aus dem Telefon in "
-               "namen.DBF bzw. Konfig.DBF. Die Tabelle wird dazu neu angelegt; die alte bleibt "
-               "als .BAK und in den Sicherungen. Das Protokoll des Adapters kennt kein "
-               "Endezeichen: das Herunterladen endet, wenn der Adapter --ruhe Sekunden lang "
-               "nichts mehr gesendet hat."),
+               "namen.DBF bzw. Konfig.DBF. Das Protokoll des Adapters kennt kein Endezeichen: "
+               "das Herunterladen endet, wenn der Adapter --ruhe Sekunden lang nichts mehr "
+               "gesendet hat. Bis dahin sammelt velkaro die Liste im Speicher; erst dann ersetzt "
+               "sie die Tabelle in einem Schritt, und die alte bleibt als .BAK und in den "
+               "Sicherungen. Sendet der Adapter nichts, bricht die Verbindung ab oder wird "
+               "velkaro unterbrochen, bleibt die Tabelle, wie sie war. Zeilen des Adapters, die "
+               "keine Zeile der Tabelle ergeben (ohne Trennzeichen, oder ein Name mit \",\" oder "
+               "\";\"), zählt die Zusammenfassung als abgewiesen. Vor der Anfrage wartet "
+               "velkaro, bis die Leitung eine halbe Sekunde lang still ist (höchstens 30 "
+               "Sekunden), damit der Rest einer früheren, unterbrochenen Antwort nicht als neue "
+               "Liste gilt; ebenso beim Vergleichen und bei --pruefen."),
            QStringLiteral("velkaro herunterladen namen --port 2")},
           {QStringLiteral("hochladen namen|konfig"),
            QStringLiteral("Schreibt die Tabelle ins Telefon, Zeile für Zeile so schnell, wie die "
@@ -136,8 +143,10 @@ QList<HelpText::Section> HelpText::sections()
                "(Leerzeichen am Ende zählen nicht). Ausgegeben werden die Einträge nur im "
                "Telefon, nur in der Tabelle und die in beiden, aber verschieden (Name oder "
                "Nummer; in der Konfiguration der Wert zum Schlüssel), mit ihrer Anzahl. Die "
-               "Tabelle bleibt unverändert; es entsteht weder eine .BAK noch eine Sicherung, "
-               "und ein Fenster darf die Tabelle dabei offen haben. Rückgabewert 0, wenn beide "
+               "Tabelle bleibt unverändert; es entsteht weder eine .BAK noch eine Sicherung. "
+               "Ein Fenster darf die Tabelle dabei offen haben, aber nicht die Schnittstelle: "
+               "ein offenes Listenfenster hält seine Schnittstelle, und benutzt es dieselbe, "
+               "endet vergleichen mit Rückgabewert 2 und sagt das. Rückgabewert 0, wenn beide "
                "gleich sind, sonst 5."),
            QStringLiteral("velkaro vergleichen namen")},
           {QStringLiteral("sicherungen [namen|konfig]"),
@@ -269,8 +278,11 @@ QList<HelpText::Section> HelpText::sections()
          {{QStringLiteral("0"), QStringLiteral("Erledigt."), {}},
           {QStringLiteral("1"), QStringLiteral("Falscher Aufruf."), {}},
           {QStringLiteral("2"),
-           QStringLiteral("Die Schnittstelle lässt sich nicht öffnen oder ist belegt, oder ein "
-                          "anderes Velkaro arbeitet mit den Tabellen (mit --nicht-warten)."),
+           QStringLiteral("Die Schnittstelle lässt sich nicht öffnen oder ist belegt (auch von "
+                          "einem offenen Velkaro-Fenster), die Verbindung zum Adapter ist "
+                          "während der Übertragung abgebrochen, die Leitung kommt vor der "
+                          "Anfrage nicht zur Ruhe, oder ein anderes Velkaro arbeitet mit den "
+                          "Tabellen (mit --nicht-warten). Die Tabelle bleibt dann, wie sie war."),
            {}},
           {QStringLiteral("3"),
            QStringLiteral("Eine Tabelle, Sicherung, Protokolldatei oder ein Adressbuch lässt sich "

@@ -30,3 +30,36 @@ void TableSetup::appendEntry(ListTable &table, CommandLine::Table which, const Q
     }
     name->readOnly = true;
 }
+
+void TableSetup::replaceEntries(
+    ListTable &table, CommandLine::Table which, const QList<DownloadSession::Entry> &entries,
+    const std::function<void(const DownloadSession::Entry &entry, const QString &message)> &refused)
+{
+    const bool configuration = which == CommandLine::Table::Configuration;
+    QList<QStringList> rows;
+    rows.reserve(entries.size());
+    for (const DownloadSession::Entry &entry : entries) {
+        if (configuration)
+            rows.append({QString(), entry.key, entry.value});
+        else
+            rows.append({entry.key, entry.value});
+    }
+    const auto onRefused = [&](int index, const QString &message) {
+        if (refused)
+            refused(entries.at(index), message);
+    };
+    if (!configuration) {
+        table.replaceRows(rows, onRefused);
+        return;
+    }
+    // As in appendEntry: the key is read-only for the grid only.
+    Field *name = table.findField(ListFields::kName);
+    name->readOnly = false;
+    try {
+        table.replaceRows(rows, onRefused);
+    } catch (...) {
+        name->readOnly = true;
+        throw;
+    }
+    name->readOnly = true;
+}

@@ -134,6 +134,16 @@ bool TCommPortDriver::openPath(const QString &path)
         m_state = State::Unusable;
         return false;
     }
+    // Exclusive mode does not keep out root: ask whether another holder has set it, so that
+    // root does not talk over the line of a program that took it alone.
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        ::close(fd);
+        errno = EBUSY;
+        m_openResult = OpenResult::Held;
+        m_state = State::Unusable;
+        return false;
+    }
     ::ioctl(fd, TIOCEXCL);
     if (!configureLine(fd)) {
         ::ioctl(fd, TIOCNXCL);

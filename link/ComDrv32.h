@@ -22,7 +22,8 @@
 // The port is taken for this object alone, as serial terminal programs do: an advisory flock on
 // the device and the terminal's exclusive mode (TIOCEXCL). A port another program or another
 // driver object holds is unusable like one that cannot be opened; openResult() tells the two
-// apart. Exclusive mode does not stop root from opening the device; the flock still does.
+// apart. Exclusive mode does not stop root from opening the device, so a port found in exclusive
+// mode after opening counts as held too.
 class TCommPortDriver : public QObject
 {
     Q_OBJECT

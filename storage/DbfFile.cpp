@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,7 +379,7 @@ QString DbfFile::openFailure(const QString &path, const QString &fault)
 }
 
 void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
-                     uint8_t languageDriver, const QString &backupPath)
+                     uint8_t languageDriver, const QString &backupPath, const QByteArray &records)
 {
     auto fail = [&](const QString &fault) {
         throwMessage(QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: %2.")
@@ -390,11 +391,14 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
         recordLength += f.width;
     const int headerLength = kHeaderSize + kDescriptorSize * int(fields.size()) + 1;
 
-    QByteArray bytes(headerLength + 1, '\0');
+    if (records.size() % recordLength != 0 ||
+        records.size() / recordLength > std::numeric_limits<uint32_t>::max())
+        fail(QStringLiteral("Die Zeilen passen nicht zu den Feldern"));
+    QByteArray bytes(headerLength + records.size() + 1, '\0');
     char *h = bytes.data();
     h[kOffVersion] = char(kVersion);
     putDate(h + kOffDate, today());
-    putLe32(h + kOffCount, 0);
+    putLe32(h + kOffCount, uint32_t(records.size() / recordLength));
     putLe16(h + kOffHeaderLength, uint16_t(headerLength));
     putLe16(h + kOffRecordLength, uint16_t(recordLength));
     h[kOffLanguageDriver] = char(languageDriver);
@@ -408,7 +412,8 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
         d[kOffFieldDecimals] = 0;
     }
     h[headerLength - 1] = kHeaderEnd;
-    h[headerLength] = kEndOfFile;
+    std::memcpy(h + headerLength, records.constData(), size_t(records.size()));
+    h[headerLength + records.size()] = kEndOfFile;
 
     // The new table is complete on disk before it takes the old one's name, so a crash leaves
     // either the old table or the new one, never half of one. A new file gets the mode the umask

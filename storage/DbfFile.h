@@ -35,8 +35,10 @@ public:
     // backupPath, an existing file at path is first kept there (replacing an older backup). A new
     // file's mode is what the umask leaves of 0666; a replaced file keeps its mode. A symbolic
     // link at path is followed: its target is kept and replaced, the link stays.
+    // With records (whole records, deletion flag first, concatenated), the new file holds them.
     static void create(const QString &path, const std::vector<FieldSpec> &fields,
-                       uint8_t languageDriver, const QString &backupPath = {});
+                       uint8_t languageDriver, const QString &backupPath = {},
+                       const QByteArray &records = {});
 
     // Opens read-write and checks that the file holds exactly the given fields, in any order.
     // Nothing is written. The bytes of a refused file stay untouched. A file that may be read but

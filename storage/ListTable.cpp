@@ -56,6 +56,9 @@ struct ListTable::Private
     CodePage codePage = CodePage::forLanguageDriver(CodePage::kOemDriver);
     std::vector<DbfFile::FieldSpec> specs;
     std::vector<int> column; // per field: its column in the file, -1 when calculated
+    // While rows for a new file are built: each column's offset in its records, else the open
+    // file's.
+    const std::vector<int> *newLayout = nullptr;
 
     State state = State::Inactive;
     int current = -1;
@@ -156,7 +159,8 @@ struct ListTable::Private
     void putField(QByteArray &record, int index, const QByteArray &tableText) const
     {
         const Field &f = fields[size_t(index)];
-        const int offset = file.fieldOffset(column[size_t(index)]);
+        const int c = column[size_t(index)];
+        const int offset = newLayout ? (*newLayout)[size_t(c)] : file.fieldOffset(c);
         char *p = record.data() + offset;
         std::fill(p, p + f.size(), ' ');
         std::copy_n(tableText.constData(), std::min<qsizetype>(tableText.size(), f.size()), p);
@@ -443,6 +447,48 @@ void ListTable::recreate()
     close();
     d->buildSpecs();
     DbfFile::create(filePath(), d->specs, CodePage::kOemDriver, backupPath());
+    d->openFile();
+}
+
+void ListTable::replaceRows(const QList<QStringList> &rows, const RefusedRow &refused)
+{
+    requireDirectory(d->directory, d->tableName);
+    if (isOpen())
+        d->requireWritable();
+    close();
+    d->buildSpecs();
+    // The rows are converted into the character set the new file records.
+    d->codePage = CodePage::forLanguageDriver(CodePage::kOemDriver);
+    std::vector<int> layout;
+    int recordLength = 1;
+    for (const DbfFile::FieldSpec &spec : d->specs) {
+        layout.push_back(recordLength);
+        recordLength += spec.width;
+    }
+    d->newLayout = &layout;
+    struct LayoutReset
+    {
+        const std::vector<int> *&layout;
+        ~LayoutReset() { layout = nullptr; }
+    } layoutReset{d->newLayout};
+    const int n = fieldCount();
+    QByteArray records;
+    std::vector<QString> calc(d->fields.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QByteArray record(recordLength, ' ');
+        record[0] = DbfFile::kActive;
+        try {
+            const int count = std::min<int>(int(rows[r].size()), n);
+            for (int i = 0; i < count; ++i)
+                d->assign(record, calc, i, rows[r][i]);
+        } catch (const std::runtime_error &error) {
+            if (refused)
+                refused(int(r), QString::fromUtf8(error.what()));
+            continue;
+        }
+        records.append(record);
+    }
+    DbfFile::create(filePath(), d->specs, CodePage::kOemDriver, backupPath(), records);
     d->openFile();
 }
 

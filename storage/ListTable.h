@@ -62,7 +62,13 @@ public:
     // every change is refused with a message naming the folder and the reason given here.
     void openForReading(const QString &reason);
     void recreate(); // keeps the old file as <name>.BAK, then an empty table, open
-    void close();    // a pending edit is dropped
+    // A row that a field rule refused: its index in the rows given, and the rule's message.
+    using RefusedRow = std::function<void(int index, const QString &message)>;
+    // As recreate(), but the new file holds these rows, each through the field rules as
+    // appendValues() stores it, and takes the table's name only once it is complete: a reader
+    // sees the old rows or all the new ones. A refused row is left out and handed to `refused`.
+    void replaceRows(const QList<QStringList> &rows, const RefusedRow &refused = {});
+    void close(); // a pending edit is dropped
     bool isOpen() const;
     State state() const;
 

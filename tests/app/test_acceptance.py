@@ -6,6 +6,7 @@ adapter on a real pseudo-terminal."""
 import argparse
 import os
 import pwd
+import shutil
 import signal
 import struct
 import subprocess
@@ -328,6 +329,33 @@ class ListWindowTest(VelkaroCase):
                         "the cursor stayed busy")
         self.assertEqual(adapter.saved(adapter.names), table_rows(namen))
         self.close_with("alt+s", NAMES)
+        self.end(proc)
+
+    def test_commands_while_the_list_window_holds_the_port(self):
+        self.adapter()
+        proc, _ = self.start_main()
+        self.open_with("alt+n", NAMES)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        elsewhere = tempfile.mkdtemp(prefix="velkaro-other-")
+        held = "wird von einem geöffneten Velkaro-Fenster benutzt; es wurde nichts gesendet."
+        try:
+            # Compare runs beside the window's open table, but the port is the window's. A
+            # download into another folder gets past the folder's lock and meets the port.
+            for args in (["vergleichen", "namen", "--ruhe", "1"],
+                         ["herunterladen", "namen", "--ruhe", "1", "--verzeichnis", elsewhere]):
+                result = subprocess.run([self.prog.program, *args], env=env,
+                                        capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertTrue(result.stderr.decode().endswith(held + "\n"), result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+            self.assertEqual(os.listdir(elsewhere), [])
+        finally:
+            shutil.rmtree(elsewhere, ignore_errors=True)
+        self.close_with("alt+s", NAMES)
+        # Once the window is closed the port is free: the empty table it made differs.
+        result = subprocess.run([self.prog.program, "vergleichen", "namen", "--ruhe", "1"],
+                                env=env, capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 5, result.stderr)
         self.end(proc)
 
     def test_configuration_download_edit_upload(self):

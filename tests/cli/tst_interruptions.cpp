@@ -173,32 +173,30 @@ void TestInterruptions::signalEndsTheCommand_data()
     QTest::addColumn<bool>("waitsForFolder"); // else cut in the middle of the transfer
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("tableKept");
 
     const QString restored = QStringLiteral("namen-20200101-120000.DBF");
     QTest::newRow("download mid-transfer, SIGTERM")
         << QStringList{"herunterladen", "namen", "--ruhe", "2"} << false << int(SIGTERM)
-        << "velkaro: durch SIGTERM abgebrochen; es wurde nichts heruntergeladen." << false;
+        << "velkaro: durch SIGTERM abgebrochen; es wurde nichts heruntergeladen.";
     QTest::newRow("upload mid-transfer, SIGINT")
         << QStringList{"hochladen", "namen", "--trotzdem"} << false << int(SIGINT)
         << "velkaro: durch SIGINT abgebrochen; nach \\d+ von \\d+ Bytes; das Telefon hat die "
-           "Liste möglicherweise nur zum Teil."
-        << true;
+           "Liste möglicherweise nur zum Teil.";
     QTest::newRow("compare mid-transfer, SIGHUP")
         << QStringList{"vergleichen", "namen", "--ruhe", "2"} << false << int(SIGHUP)
-        << "velkaro: durch SIGHUP abgebrochen; es wurde nichts verglichen." << true;
+        << "velkaro: durch SIGHUP abgebrochen; es wurde nichts verglichen.";
     QTest::newRow("upload waiting for the folder, SIGTERM")
         << QStringList{"hochladen", "namen", "--trotzdem"} << true << int(SIGTERM)
-        << "velkaro: durch SIGTERM abgebrochen; es wurde nichts gesendet." << true;
+        << "velkaro: durch SIGTERM abgebrochen; es wurde nichts gesendet.";
     QTest::newRow("import waiting for the folder, SIGINT")
         << QStringList{"importieren", "kontakte.vcf"} << true << int(SIGINT)
-        << "velkaro: durch SIGINT abgebrochen; es wurde nichts importiert." << true;
+        << "velkaro: durch SIGINT abgebrochen; es wurde nichts importiert.";
     QTest::newRow("restore waiting for the folder, SIGHUP")
         << QStringList{"wiederherstellen", restored} << true << int(SIGHUP)
-        << "velkaro: durch SIGHUP abgebrochen; es wurde nichts wiederhergestellt." << true;
+        << "velkaro: durch SIGHUP abgebrochen; es wurde nichts wiederhergestellt.";
     QTest::newRow("export waiting for the folder, SIGTERM")
         << QStringList{"exportieren", "ziel.csv"} << true << int(SIGTERM)
-        << "velkaro: durch SIGTERM abgebrochen; es wurde nichts exportiert." << true;
+        << "velkaro: durch SIGTERM abgebrochen; es wurde nichts exportiert.";
 }
 
 void TestInterruptions::signalEndsTheCommand()
@@ -207,7 +205,6 @@ void TestInterruptions::signalEndsTheCommand()
     QFETCH(bool, waitsForFolder);
     QFETCH(int, signal);
     QFETCH(QString, line);
-    QFETCH(bool, tableKept);
     prepareTables();
     QVERIFY(writeBytes(path("ziel.csv"), "alt\n"));
     const QByteArray table = readBytes(path("namen.DBF"));
@@ -238,8 +235,7 @@ void TestInterruptions::signalEndsTheCommand()
     const QString err = QString::fromUtf8(run.readAllStandardError());
     QVERIFY2(QRegularExpression("^" + line + "\n$").match(err).hasMatch(), qPrintable(err));
 
-    if (tableKept)
-        QCOMPARE(readBytes(path("namen.DBF")), table);
+    QCOMPARE(readBytes(path("namen.DBF")), table);
     QCOMPARE(history(m_dir->path()), copies);
     QCOMPARE(readBytes(path("ziel.csv")), QByteArray("alt\n"));
     if (waitsForFolder) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,23 @@ using Run = ProgramRun;
 using simadapter::tableEntries;
 using testfiles::readBytes;
 using testfiles::writeBytes;
+
+// The rows of a table file as python3-dbfread reads them, in the table's bytes: "name,number\n"
+// each, as listText() writes them.
+QByteArray dbfreadText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral(PYTHON3),
+                  {"-c",
+                   "import dbfread, sys\n"
+                   "t = dbfread.DBF(sys.argv[1], encoding='latin-1', load=True)\n"
+                   "sys.stdout.buffer.write(b''.join((r['NAME'] + ',' + r['TELEFON'] + "
+                   "'\\n').encode('latin-1') for r in t.records))",
+                   path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return "dbfread failed: " + process.readAllStandardError();
+    return process.readAllStandardOutput();
+}
 
 QByteArray listText(const Entries &entries)
 {
@@ -50,6 +68,13 @@ private slots:
     void uploadsBothLists_data();
     void uploadsBothLists();
     void silentAdapterExitsFour();
+    void downloadLeavesTheTableUnlessComplete_data();
+    void downloadLeavesTheTableUnlessComplete();
+    void downloadCountsRefusedLines();
+    void interruptedDownloadLeavesNoStaleReply_data();
+    void interruptedDownloadLeavesNoStaleReply();
+    void killedWhileReplacingLeavesOldOrNew_data();
+    void killedWhileReplacingLeavesOldOrNew();
     void missingPortExitsTwo();
     void heldPortExitsTwo_data();
     void heldPortExitsTwo();
@@ -76,6 +101,11 @@ private:
     Run velkaro(const QStringList &arguments, int timeoutMs = 60000);
     QStringList onAdapter(const QStringList &arguments) const;
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // The files in the folder other than the adapter's, with the history's copies.
+    QStringList tableFiles() const;
+    // Waits until the port has left exclusive mode: a pseudo-terminal keeps the mode that a
+    // killed run set until the simulated adapter finds the run gone.
+    bool portReleased();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SimAdapter m_adapter;
@@ -204,6 +234,232 @@ void TestRun::silentAdapterExitsFour()
                           ": der Adapter hat nach der Anfrage 1 s lang nichts gesendet.\n");
 }
 
+QStringList TestRun::tableFiles() const
+{
+    QStringList files;
+    for (const QString &name : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden)) {
+        if (!name.startsWith(QLatin1String("sim-")) && name != QLatin1String("COM2"))
+            files << name;
+    }
+    for (const QString &name : QDir(path("Sicherungen")).entryList(QDir::Files | QDir::Hidden))
+        files << "Sicherungen/" + name;
+    return files;
+}
+
+bool TestRun::portReleased()
+{
+    return QTest::qWaitFor(
+        [this] {
+            const int fd =
+                ::open(QFile::encodeName(path("COM2")).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0)
+                return false;
+            int exclusive = 1;
+            ::ioctl(fd, TIOCGEXCL, &exclusive);
+            ::close(fd);
+            return exclusive == 0;
+        },
+        3000);
+}
+
+void TestRun::downloadLeavesTheTableUnlessComplete_data()
+{
+    QTest::addColumn<QStringList>("adapter");
+    QTest::addColumn<QString>("fault"); // what happens 1 s into the download
+    QTest::addColumn<int>("code");      // -1: ended by the signal
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("adapter silent") << QStringList{"--silent"} << QString() << 4
+                                    << QByteArray("der Adapter hat nach der Anfrage 1 s lang "
+                                                  "nichts gesendet.\n");
+    const QByteArray brokenOff = ": die Übertragung ist nach ";
+    QTest::newRow("line hangs up after 200 bytes")
+        << QStringList{"--pace", "960", "--hangup", "200"} << QString() << 2 << brokenOff;
+    QTest::newRow("adapter gone mid-list")
+        << QStringList{"--pace", "240"} << QStringLiteral("kill adapter") << 2 << brokenOff;
+    QTest::newRow("run terminated mid-list")
+        << QStringList{"--pace", "240"} << QStringLiteral("SIGTERM") << -1 << QByteArray();
+    QTest::newRow("run killed mid-list")
+        << QStringList{"--pace", "240"} << QStringLiteral("SIGKILL") << -1 << QByteArray();
+}
+
+void TestRun::downloadLeavesTheTableUnlessComplete()
+{
+    QFETCH(QStringList, adapter);
+    QFETCH(QString, fault);
+    QFETCH(int, code);
+    QFETCH(QByteArray, message);
+    const QByteArray table = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
+    QVERIFY(writeBytes(path("namen.DBF"), table));
+    startAdapter(adapter);
+
+    QProcess run;
+    run.setProcessEnvironment(withoutDisplay());
+    run.start(QStringLiteral(VELKARO_PROGRAM), onAdapter({"herunterladen", "namen", "--ruhe", "1",
+                                                          "--protokoll", path("protokoll.txt")}));
+    QVERIFY(run.waitForStarted());
+    if (!fault.isEmpty()) {
+        QTest::qWait(1000);
+        QCOMPARE(run.state(), QProcess::Running);
+        if (fault == QLatin1String("kill adapter"))
+            ::kill(pid_t(m_adapter.process()->processId()), SIGKILL);
+        else
+            ::kill(pid_t(run.processId()), fault == QLatin1String("SIGTERM") ? SIGTERM : SIGKILL);
+    }
+    QVERIFY(run.waitForFinished(30000));
+    const QByteArray err = run.readAllStandardError();
+    if (code < 0) {
+        // Ended by the signal, or by a handler of it with 128 + its number: not as done.
+        QVERIFY(run.exitStatus() == QProcess::CrashExit || run.exitCode() > 128);
+    } else {
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), code);
+        QVERIFY2(err.startsWith("velkaro: " + path("COM2").toUtf8()), err.constData());
+        QVERIFY2(err.contains(message), err.constData());
+        QCOMPARE(err.count('\n'), 1);
+        if (code == 2)
+            QVERIFY2(err.endsWith("; die Tabelle \"" + path("namen.DBF").toUtf8() +
+                                  "\" ist unverändert.\n"),
+                     err.constData());
+    }
+    // The table exactly as before, no .BAK made, nothing half-written left beside it; the
+    // history holds the one copy taken before the request, as before every download.
+    QCOMPARE(readBytes(path("namen.DBF")), table);
+    const QStringList files = tableFiles();
+    QCOMPARE(files.size(), 3);
+    QCOMPARE(files.mid(0, 2), (QStringList{"namen.DBF", "protokoll.txt"}));
+    QVERIFY2(files[2].startsWith("Sicherungen/namen-"), qPrintable(files.join(' ')));
+}
+
+void TestRun::downloadCountsRefusedLines()
+{
+    // Every tenth reply line holds a NUL after "ATNSNa": the text ends there, without separator.
+    startAdapter({"--pace", "0", "--nul", "6", "--fault-every", "10"});
+    const Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+    QVERIFY2(run.code == 0, run.err.constData());
+    Entries expected = adapterList("sim-namen.txt");
+    QCOMPARE(expected.size(), 30);
+    for (const int row : {29, 19, 9})
+        expected.removeAt(row);
+    QCOMPARE(tableEntries(path("namen.DBF")), expected);
+    QVERIFY2(run.err.startsWith("27 Namen heruntergeladen nach \"" + path("namen.DBF").toUtf8() +
+                                "\"; 3 Zeilen des Adapters wurden abgewiesen."),
+             run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+}
+
+void TestRun::interruptedDownloadLeavesNoStaleReply_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestRun::interruptedDownloadLeavesNoStaleReply()
+{
+    QFETCH(int, signal);
+    // At 2400 baud the thirty names take about four seconds.
+    startAdapter();
+    QProcess first;
+    first.setProcessEnvironment(withoutDisplay());
+    first.start(QStringLiteral(VELKARO_PROGRAM), onAdapter({"herunterladen", "namen"}));
+    QVERIFY(first.waitForStarted());
+    QTest::qWait(800);
+    ::kill(pid_t(first.processId()), signal);
+    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(!QFileInfo::exists(path("namen.DBF")));
+    QVERIFY(portReleased());
+
+    // Started while the adapter still sends the rest of the first reply.
+    const Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(tableEntries(path("namen.DBF")), adapterList("sim-namen.txt"));
+    QVERIFY2(run.err.startsWith("30 Namen heruntergeladen"), run.err.constData());
+}
+
+void TestRun::killedWhileReplacingLeavesOldOrNew_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("when");
+    QTest::addColumn<QString>("outcome"); // "old" or "new": the table the kill leaves
+    // Before the request the run writes its copy into the history (a file without a name,
+    // synced and linked in). After the reply it links the old table to a temporary name and
+    // renames that to namen.BAK, then syncs the new table, links it to a temporary name and
+    // renames it over namen.DBF.
+    QTest::newRow("fdatasync 1: the history's copy") << "fdatasync" << 1 << "old";
+    QTest::newRow("linkat 1: the history's copy") << "linkat" << 1 << "old";
+    QTest::newRow("link 1: namen.BAK") << "link" << 1 << "old";
+    QTest::newRow("rename 1: namen.BAK") << "rename" << 1 << "old";
+    QTest::newRow("fdatasync 2: the new table") << "fdatasync" << 2 << "old";
+    QTest::newRow("linkat 3: the new table's temporary name") << "linkat" << 3 << "old";
+    QTest::newRow("rename 2: the new table over namen.DBF") << "rename" << 2 << "old";
+    QTest::newRow("close after the rename") << "close" << -1 << "new";
+}
+
+void TestRun::killedWhileReplacingLeavesOldOrNew()
+{
+    QFETCH(QString, call);
+    QFETCH(int, when);
+    QFETCH(QString, outcome);
+    const QByteArray table = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
+    QVERIFY(writeBytes(path("namen.DBF"), table));
+    startAdapter({"--pace", "0"});
+    if (when < 0) {
+        // Counted from the end: the first close after the rename that brings the new table.
+        QProcess probe;
+        probe.start(QStringLiteral("strace"),
+                    QStringList{"-f", "-qq", "-e", "trace=rename,close", "-o", path("calls.txt"),
+                                QStringLiteral(VELKARO_PROGRAM)} +
+                        onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QList<QByteArray> calls = readBytes(path("calls.txt")).split('\n');
+        QFile::remove(path("calls.txt"));
+        int closes = 0;
+        bool renamed = false;
+        for (const QByteArray &line : calls) {
+            if (line.contains("close("))
+                ++closes;
+            if (line.contains("rename(") && line.contains("namen.DBF\")"))
+                renamed = true;
+            else if (renamed && line.contains("close(")) {
+                when = closes;
+                break;
+            }
+        }
+        QVERIFY(when > 0);
+        QVERIFY(writeBytes(path("namen.DBF"), table));
+        QFile::remove(path("namen.BAK"));
+        QVERIFY(QDir(path("Sicherungen")).removeRecursively());
+    }
+
+    QProcess run;
+    run.start(QStringLiteral("strace"),
+              QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                          QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(when),
+                          QStringLiteral(VELKARO_PROGRAM)} +
+                  onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+    QVERIFY(run.waitForFinished(60000));
+    QVERIFY2(run.exitStatus() == QProcess::CrashExit || run.exitCode() != 0,
+             "the run was not killed");
+
+    // Either reader sees all of the old table or all of the new one, never a part.
+    const QByteArray expected =
+        outcome == QLatin1String("old")
+            ? listText(simadapter::tableEntries(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF")))
+            : listText(adapterList("sim-namen.txt"));
+    QCOMPARE(listText(tableEntries(path("namen.DBF"))), expected);
+    QCOMPARE(dbfreadText(path("namen.DBF")), expected);
+    if (outcome == QLatin1String("old"))
+        QCOMPARE(readBytes(path("namen.DBF")), table);
+
+    // The next run is not hindered by what the killed one left, and completes.
+    QVERIFY(portReleased());
+    const Run next = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
+    QVERIFY2(next.code == 0, next.err.constData());
+    QCOMPARE(listText(tableEntries(path("namen.DBF"))), listText(adapterList("sim-namen.txt")));
+}
+
 void TestRun::missingPortExitsTwo()
 {
     const Run run = velkaro(onAdapter({"herunterladen", "namen"}));
@@ -227,8 +483,6 @@ void TestRun::heldPortExitsTwo_data()
 void TestRun::heldPortExitsTwo()
 {
     QFETCH(QString, how);
-    if (how.contains("TIOCEXCL") && ::geteuid() == 0)
-        QSKIP("TIOCEXCL does not keep out a process with root's rights");
     startAdapter({"--pace", "0"});
     // Another program holds the port the way serial terminal programs do.
     QProcess holder;

@@ -145,6 +145,8 @@ private slots:
     void readsFilesOfOtherTools_data();
     void readsFilesOfOtherTools();
     void recreateKeepsOneBackup();
+    void replaceRowsWritesWhatAppendsWould_data();
+    void replaceRowsWritesWhatAppendsWould();
     void damagedFileIsRefusedUntouched_data();
     void damagedFileIsRefusedUntouched();
     void calculatedFieldOnlyWhileOpen();
@@ -608,6 +610,71 @@ void TestListTable::recreateKeepsOneBackup()
     // No temporary files are left beside the table.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"namen.BAK", "namen.DBF"}));
+}
+
+void TestListTable::replaceRowsWritesWhatAppendsWould_data()
+{
+    QTest::addColumn<bool>("konfig");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QList<int>>("refused");
+    QTest::newRow("namen: comma refused, long name cut, empty values kept")
+        << false
+        << QList<QStringList>{{"Anna", "0301"},
+                              {"Otto,Anna", "0302"},
+                              {"Ein sehr langer Name mit Überlänge", "0303"},
+                              {"", ""},
+                              {"Müller;Max", "0304"}}
+        << QList<int>{1, 4};
+    QTest::newRow("Konfig: comma in a key refused")
+        << true << QList<QStringList>{{"", "MSNNBA", "4711"}, {"", "ZIEL,1", "0301"}}
+        << QList<int>{1};
+    QTest::newRow("no rows") << false << QList<QStringList>{} << QList<int>{};
+}
+
+void TestListTable::replaceRowsWritesWhatAppendsWould()
+{
+    QFETCH(bool, konfig);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QList<int>, refused);
+    QTemporaryDir dir;
+    QTemporaryDir expectedDir;
+    ListTable table(konfig ? QStringLiteral("Konfig") : QStringLiteral("namen"));
+    ListTable expected(table.tableName());
+    if (konfig) {
+        openKonfig(table, dir);
+        openKonfig(expected, expectedDir);
+    } else {
+        openNamen(table, dir);
+        openNamen(expected, expectedDir);
+    }
+    // The fields as a download sets them: the key writable.
+    table.findField(ListFields::kName)->readOnly = false;
+    expected.findField(ListFields::kName)->readOnly = false;
+    table.appendValues(konfig ? QStringList{"", "ALT", "1"} : QStringList{"Alt", "1"});
+    const QByteArray old = readBytes(table.filePath());
+
+    QList<int> refusedSeen;
+    table.replaceRows(rows, [&](int index, const QString &message) {
+        refusedSeen << index;
+        QVERIFY2(message.contains("ist nicht erlaubt"), qPrintable(message));
+    });
+    QCOMPARE(refusedSeen, refused);
+    QVERIFY(table.isOpen());
+    QCOMPARE(readBytes(table.backupPath()), old);
+
+    // The same rows appended one by one to a re-created table give the same file, byte for byte.
+    expected.recreate();
+    for (const QStringList &row : rows) {
+        try {
+            expected.appendValues(row);
+        } catch (const std::runtime_error &) {
+        }
+    }
+    QCOMPARE(allRows(table), allRows(expected));
+    expected.close();
+    QCOMPARE(readBytes(table.filePath()), readBytes(expected.filePath()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{table.tableName() + ".BAK", table.tableName() + ".DBF"}));
 }
 
 void TestListTable::damagedFileIsRefusedUntouched_data()

@@ -1,8 +1,10 @@
 #include "PseudoTerminal.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -10,6 +12,39 @@
 #include <unistd.h>
 
 namespace {
+
+// Whether a process other than this one has `path` open.
+bool openElsewhere(const std::string &path)
+{
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return true;
+    const std::string self = std::to_string(getpid());
+    bool found = false;
+    while (const dirent *process = readdir(proc)) {
+        const std::string pid = process->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+            continue;
+        const std::string fdDir = "/proc/" + pid + "/fd";
+        DIR *fds = opendir(fdDir.c_str());
+        if (!fds)
+            continue;
+        while (const dirent *fd = readdir(fds)) {
+            char target[PATH_MAX];
+            const std::string link = fdDir + "/" + fd->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && path.compare(0, std::string::npos, target, std::size_t(n)) == 0) {
+                found = true;
+                break;
+            }
+        }
+        closedir(fds);
+        if (found)
+            break;
+    }
+    closedir(proc);
+    return found;
+}
 
 [[noreturn]] void fail(const std::string &what)
 {
@@ -62,4 +97,13 @@ int PseudoTerminal::unread() const
 {
     int count = 0;
     return slave_ >= 0 && ioctl(slave_, FIONREAD, &count) == 0 ? count : 0;
+}
+
+void PseudoTerminal::releaseAbandonedExclusiveMode()
+{
+    int exclusive = 0;
+    if (slave_ < 0 || ioctl(slave_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+        return;
+    if (!openElsewhere(slavePath_))
+        ioctl(slave_, TIOCNXCL);
 }

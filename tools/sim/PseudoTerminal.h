@@ -20,6 +20,11 @@ public:
     const std::string &slavePath() const { return slavePath_; }
     // Bytes written by the adapter that the PC has not read yet.
     int unread() const;
+    // A serial port leaves exclusive mode (TIOCEXCL) at its last close, but this pair keeps it
+    // for as long as the slave is held here: a PC program killed before it could clear the mode
+    // would leave the port refused to everyone else. Clears the mode when no other process has
+    // the slave open, as the last close of a real port would.
+    void releaseAbandonedExclusiveMode();
 
 private:
     int master_ = -1;

@@ -27,6 +27,8 @@ using Clock = PacedOutput::Clock;
 // that queue is empty, or kHangupGrace at most.
 constexpr std::chrono::milliseconds kHangupDelay{200};
 constexpr std::chrono::seconds kHangupGrace{2};
+// How often an exclusive mode left behind by a killed PC program is looked for.
+constexpr std::chrono::milliseconds kExclusiveCheck{250};
 
 EntryList loadList(const std::string &path, EntryList (*sample)())
 {
@@ -88,6 +90,7 @@ int run(const SimOptions &options)
 
     long long sentBytes = 0;
     bool hungUp = false;
+    Clock::time_point exclusiveChecked = Clock::now();
     std::optional<Clock::time_point> hangupSince;
     for (;;) {
         const Clock::time_point now = Clock::now();
@@ -103,12 +106,16 @@ int run(const SimOptions &options)
             link.create(linkPath, pty.slavePath());
             announce(pty);
         }
-        int timeout = -1;
+        if (now - exclusiveChecked >= kExclusiveCheck) {
+            exclusiveChecked = now;
+            pty.releaseAbandonedExclusiveMode();
+        }
+        int timeout = int(kExclusiveCheck.count());
         if (hangupSince) {
             timeout = 20;
         } else if (const auto due = output.nextDue()) {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
-            timeout = static_cast<int>(std::clamp<long long>(wait, 0, 1000));
+            timeout = static_cast<int>(std::clamp<long long>(wait, 0, kExclusiveCheck.count()));
         }
         pollfd fds[2] = {{signalFd, POLLIN, 0}, {pty.master(), POLLIN, 0}};
         if (poll(fds, 2, timeout) < 0 && errno != EINTR)
