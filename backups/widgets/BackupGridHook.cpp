@@ -17,7 +17,7 @@ BackupGridHook::BackupGridHook(QAbstractItemView *grid, Link link, QMenu *menu)
     setObjectName(QStringLiteral("BackupGridHook"));
     menu->addSeparator();
     QAction *backups =
-        menu->addAction(QStringLiteral("Sicherungen..."), this, &BackupGridHook::showBackups);
+        menu->addAction(QStringLiteral("&Sicherungen..."), this, &BackupGridHook::showBackups);
     backups->setObjectName(QStringLiteral("ActionSicherungen"));
 }
 

@@ -32,12 +32,16 @@ BackupListDialog::BackupListDialog(const QString &tablePath, QWidget *parent) : 
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("LabelSicherungen"));
     m_label->setWordWrap(true);
+    // Alt+I moves to the list; a "&" in a folder's name must not become a second letter.
+    auto shown = [](const QString &text) {
+        return QString(text).replace(u'&', QStringLiteral("&&"));
+    };
     m_label->setText(entries.isEmpty()
-                         ? QStringLiteral("Keine Sicherungen in \"%1\".")
-                               .arg(QDir::toNativeSeparators(history.folder()))
-                         : QStringLiteral("Die Sicherungen von \"%1\", die neueste zuerst. Vor dem "
-                                          "Wiederherstellen wird die Tabelle selbst gesichert.")
-                               .arg(QFileInfo(tablePath).fileName()));
+                         ? QStringLiteral("Keine S&icherungen in \"%1\".")
+                               .arg(shown(QDir::toNativeSeparators(history.folder())))
+                         : QStringLiteral("Die S&icherungen von \"%1\", die neueste zuerst. Vor "
+                                          "dem Wiederherstellen wird die Tabelle selbst gesichert.")
+                               .arg(shown(QFileInfo(tablePath).fileName())));
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListSicherungen"));

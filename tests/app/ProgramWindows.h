@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backups/widgets/BackupListDialog.h"
 #include "compare/widgets/ComparisonDialog.h"
 #include "config/F_ziele.h"
 #include "contacts/ImportPlan.h"
@@ -23,7 +24,7 @@ namespace programwindows {
 
 inline QStringList dialogs()
 {
-    return {"upload check", "import summary", "comparison"};
+    return {"upload check", "import summary", "comparison", "backups"};
 }
 
 inline QStringList all()
@@ -82,6 +83,8 @@ inline std::unique_ptr<QWidget> make(const QString &name)
                              {QStringLiteral("Bruno"), QStringLiteral("0399")}}};
         return std::make_unique<ComparisonDialog>(result, ComparisonReport::Purpose::Compare);
     }
+    if (name == QLatin1String("backups")) // a table without copies yet: the list stays empty
+        return std::make_unique<BackupListDialog>(QStringLiteral("/nonexistent/namen.DBF"));
     return nullptr;
 }
 

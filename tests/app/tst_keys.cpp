@@ -97,6 +97,8 @@ void TestKeys::dialogKeys_data()
     QTest::newRow("comparison, Alt+S closes") << "comparison" << int(Qt::Key_S) << alt << false;
     QTest::newRow("comparison, Escape closes")
         << "comparison" << int(Qt::Key_Escape) << none << false;
+    QTest::newRow("backups, Alt+S closes") << "backups" << int(Qt::Key_S) << alt << false;
+    QTest::newRow("backups, Escape closes") << "backups" << int(Qt::Key_Escape) << none << false;
 }
 
 void TestKeys::dialogKeys()

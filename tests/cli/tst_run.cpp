@@ -322,12 +322,15 @@ void TestRun::downloadLeavesTheTableUnlessComplete()
                      err.constData());
     }
     // The table exactly as before, no .BAK made, nothing half-written left beside it; the
-    // history holds the one copy taken before the request, as before every download.
+    // history holds the one copy taken before the request, as before every download, unless
+    // a signal the run could handle ended it: that takes its copy back.
     QCOMPARE(readBytes(path("namen.DBF")), table);
     const QStringList files = tableFiles();
-    QCOMPARE(files.size(), 3);
+    const bool copyTakenBack = fault == QLatin1String("SIGTERM");
+    QCOMPARE(files.size(), copyTakenBack ? 2 : 3);
     QCOMPARE(files.mid(0, 2), (QStringList{"namen.DBF", "protokoll.txt"}));
-    QVERIFY2(files[2].startsWith("Sicherungen/namen-"), qPrintable(files.join(' ')));
+    if (!copyTakenBack)
+        QVERIFY2(files[2].startsWith("Sicherungen/namen-"), qPrintable(files.join(' ')));
 }
 
 void TestRun::downloadCountsRefusedLines()

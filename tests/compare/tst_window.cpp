@@ -190,9 +190,9 @@ void TestWindow::menuOnBothWindows_data()
                                "Mit Telefon &vergleichen",
                                "Hochladen und &prüfen",
                                "",
-                               "Sicherungen..."};
+                               "&Sicherungen..."};
     const QStringList config = {"Mit Telefon &vergleichen", "Hochladen und &prüfen", "",
-                                "Sicherungen..."};
+                                "&Sicherungen..."};
     for (const char *how : {"mouse", "menu key", "Shift+F10"}) {
         QTest::addRow("namen, %s", how) << "namen" << how << names;
         QTest::addRow("konfig, %s", how) << "konfig" << how << config;
