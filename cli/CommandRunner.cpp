@@ -969,10 +969,10 @@ int CommandRunner::exportContacts()
     QByteArray bytes;
     try {
         table.openForReading(QStringLiteral("Export"));
-        bytes = which == CommandLine::Table::Configuration
-                    ? ContactExport::configToBytes(table, m_describeSetting)
-                    : ContactExport::namesToBytes(table, *m_commandLine.format,
-                                                  CountrySetting::read());
+        bytes =
+            which == CommandLine::Table::Configuration
+                ? ContactExport::configToBytes(table, m_describeSetting)
+                : ContactExport::namesToBytes(table, *m_commandLine.format, CountrySetting::read());
         rows = table.rowCount();
         table.close();
     } catch (const std::exception &error) {

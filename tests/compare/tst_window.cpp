@@ -184,12 +184,8 @@ void TestWindow::menuOnBothWindows_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("entries");
-    const QStringList names = {"&Importieren...",
-                               "&Exportieren...",
-                               "",
-                               "Mit Telefon &vergleichen",
-                               "Hochladen und &prüfen",
-                               "",
+    const QStringList names = {"&Importieren...",          "&Exportieren...",       "",
+                               "Mit Telefon &vergleichen", "Hochladen und &prüfen", "",
                                "&Sicherungen..."};
     const QStringList config = {"Mit Telefon &vergleichen", "Hochladen und &prüfen", "",
                                 "&Sicherungen..."};
