@@ -1,6 +1,7 @@
 #include "CompareGridHook.h"
 
 #include "ComparisonDialog.h"
+#include "controls/GridMenuKey.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
 #include "storage/ListTable.h"
@@ -41,20 +42,6 @@ CompareGridHook::~CompareGridHook()
     stop();
 }
 
-bool CompareGridHook::isMenuKey(const QEvent *event)
-{
-    if (event->type() == QEvent::ContextMenu)
-        return static_cast<const QContextMenuEvent *>(event)->reason() ==
-               QContextMenuEvent::Keyboard;
-    // Shift+F10 opens a context menu wherever the menu key does elsewhere on the desktop; Qt
-    // itself only knows the menu key.
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == Qt::Key_F10 &&
-           (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
-}
-
 bool CompareGridHook::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid->window() && event->type() == QEvent::Hide && !event->spontaneous()) {
@@ -65,10 +52,8 @@ bool CompareGridHook::eventFilter(QObject *watched, QEvent *event)
         m_menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
-    if (m_ownMenu && watched == m_grid && isMenuKey(event)) {
-        // At the current cell, where the user's eyes are.
-        const QRect cell = m_grid->visualRect(m_grid->currentIndex());
-        m_menu->popup(m_grid->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint()));
+    if (m_ownMenu && watched == m_grid && GridMenuKey::matches(event)) {
+        m_menu->popup(GridMenuKey::position(m_grid));
         return true;
     }
     return false;

@@ -55,8 +55,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The menu key's context menu event, or Shift+F10.
-    static bool isMenuKey(const QEvent *event);
 
 private:
     enum class Stage { Idle, Draining, Reading };

@@ -3,6 +3,7 @@
 #include "ImportSummaryDialog.h"
 #include "contacts/ContactExport.h"
 #include "contacts/ContactImport.h"
+#include "controls/GridMenuKey.h"
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 
@@ -50,32 +51,10 @@ QString ContactGridHook::droppedFile(const QEvent *event)
     return contactFormatForPath(path) ? path : QString();
 }
 
-bool ContactGridHook::isMenuKey(const QEvent *event)
-{
-    if (event->type() == QEvent::ContextMenu)
-        return static_cast<const QContextMenuEvent *>(event)->reason() ==
-               QContextMenuEvent::Keyboard;
-    // Shift+F10 opens a context menu wherever the menu key does elsewhere on the desktop; Qt
-    // itself only knows the menu key.
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == Qt::Key_F10 &&
-           (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
-}
-
-QPoint ContactGridHook::keyboardMenuPosition() const
-{
-    // At the current cell, where the user's eyes are; at the grid's corner without one.
-    const QRect cell = m_grid->visualRect(m_grid->currentIndex());
-    const QPoint local = cell.isValid() ? cell.center() : QPoint(0, 0);
-    return m_grid->viewport()->mapToGlobal(local);
-}
-
 bool ContactGridHook::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid && isMenuKey(event)) {
-        m_menu->popup(keyboardMenuPosition());
+    if (watched == m_grid && GridMenuKey::matches(event)) {
+        m_menu->popup(GridMenuKey::position(m_grid));
         return true;
     }
     if (watched != m_grid->viewport())

@@ -37,9 +37,6 @@ private:
     void importChosen();
     void exportChosen();
     static QString droppedFile(const QEvent *event);
-    // The menu key's context menu event, or Shift+F10.
-    static bool isMenuKey(const QEvent *event);
-    QPoint keyboardMenuPosition() const;
 
     QAbstractItemView *m_grid = nullptr;
     ListTable *m_table = nullptr;
