@@ -18,6 +18,7 @@
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 #include "storage/TableFolderLock.h"
+#include "sync/SyncAncestor.h"
 #include "uploadcheck/widgets/UploadCheckDialog.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -133,6 +135,7 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
         // A refused entry is reported at once and does not count; the lines after it are
         // parsed from their own bytes.
         m_fieldRefused = false;
+        m_downloaded.append({key, value});
         try {
             storeEntry(key, value);
             return true;
@@ -148,6 +151,15 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
     });
     m_stream->setCountHandler([this](qint32 count) {
         PanelStatus->setText(QLatin1Char(' ') + QString::number(count) + m_design.statusSuffix);
+    });
+    // The download has no end of its own: once the adapter has been quiet as long as a download
+    // of the command line waits, the list received counts as what the phone holds.
+    m_downloadQuiet = new QTimer(this);
+    m_downloadQuiet->setSingleShot(true);
+    m_downloadQuiet->setInterval(DownloadSession::kDefaultQuietMs);
+    connect(m_downloadQuiet, &QTimer::timeout, this, [this] {
+        if (DownloadActive())
+            keepAncestor(m_downloaded);
     });
     // The progress timer is the window's own; its handler in each window calls progressTick().
     m_progressTimer = new QTimer(this);
@@ -331,6 +343,8 @@ void ListForm::FormDeactivate()
     TableNamen->close();
     m_folderLock.reset();
     m_tablesBusy = false;
+    m_downloadQuiet->stop();
+    m_sent.reset();
     // Whatever an upload left, the main menu gets the normal cursor back.
     restoreDefaultCursor();
 }
@@ -352,6 +366,7 @@ void ListForm::ButtonGetNamenClick()
         Application::showError(messageOf(error));
         return;
     }
+    m_downloaded.clear();
     for (const QByteArray &line : AdapterProtocol::downloadLines(m_design.kind))
         CommPortDriver->SendText(line);
 }
@@ -375,7 +390,13 @@ bool ListForm::upload()
             return false;
         // The phone's list is about to be replaced: what it is replaced with is kept.
         BackupHistory(TableNamen->filePath()).save(BackupSetting::read());
+        // Should the upload break off, the next sync must know that the phone may hold only
+        // part of this list.
+        m_sent = ListComparison::tableRows(*TableNamen, m_design.kind);
+        SyncAncestor(TableNamen->filePath())
+            .beginUpload(*m_sent, uint8_t(TableNamen->languageDriver()));
     } catch (const std::exception &error) {
+        m_sent.reset();
         Application::showError(messageOf(error));
         return false;
     }
@@ -467,13 +488,27 @@ void ListForm::ButtonDebugClick()
 void ListForm::CommPortDriverReceiveData(const QByteArray &data)
 {
     m_stream->receive(data);
+    if (DownloadActive())
+        m_downloadQuiet->start();
 }
 
 void ListForm::progressTick()
 {
     m_pacer->tick();
-    if (!m_progressTimer->isActive())
-        emit uploadDrained();
+    if (m_progressTimer->isActive())
+        return;
+    if (m_sent)
+        keepAncestor(*std::exchange(m_sent, std::nullopt));
+    emit uploadDrained();
+}
+
+void ListForm::keepAncestor(const QList<ListComparison::Row> &phone)
+{
+    try {
+        SyncAncestor(TableNamen->filePath()).keep(phone, uint8_t(TableNamen->languageDriver()));
+    } catch (const std::exception &error) {
+        reportLater(messageOf(error));
+    }
 }
 
 void ListForm::resizeEvent(QResizeEvent *event)

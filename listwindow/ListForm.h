@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/ListComparison.h"
 #include "controls/DBNavigator.h"
 #include "link/AdapterProtocol.h"
 #include "shell/ModalWindow.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class BackupGridHook;
 class CompareGridHook;
@@ -132,6 +134,8 @@ private:
     bool readyForExchange();
     bool readyForRestore();
     static void restoreDefaultCursor();
+    // The list the phone holds after an exchange, kept for the next sync; a failure is told.
+    void keepAncestor(const QList<ListComparison::Row> &phone);
 
     Design m_design;
     FindBar *m_findBar = nullptr; // below the grid while open; made with the grid
@@ -145,4 +149,8 @@ private:
     bool m_tablesBusy = false;
     CompareGridHook *m_compare = nullptr;
     BackupGridHook *m_backups = nullptr;
+    // For the next sync: what a download received, and what an upload sent until it drained.
+    QList<ListComparison::Row> m_downloaded;
+    QTimer *m_downloadQuiet = nullptr;
+    std::optional<QList<ListComparison::Row>> m_sent;
 };

@@ -29,6 +29,14 @@ const QRegularExpression &copyTemporaryPattern()
     return pattern;
 }
 
+// The list of the last exchange and the list of an upload under way, kept for a sync.
+const QRegularExpression &ancestorTemporaryPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(namen|Konfig)-(stand|unbestaetigt)\\.DBF\\.[A-Za-z0-9]{6}$"));
+    return pattern;
+}
+
 void removeFiles(const QDir &dir, const QRegularExpression &pattern)
 {
     // Symbolic links are not followed and not removed: a temporary is never one.
@@ -53,4 +61,6 @@ void TableTemporaries::removeLeftovers(const QString &directory)
         dir.rmdir(info.fileName());
     }
     removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen"))), copyTemporaryPattern());
+    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen/Abgleich"))),
+                ancestorTemporaryPattern());
 }

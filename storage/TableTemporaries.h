@@ -4,7 +4,8 @@
 
 // The temporary files that replacing a table, its .BAK or a copy in the history leaves beside
 // them when the writing process is killed before its rename: "namen.DBF.XXXXXX",
-// "namen.BAK.XXXXXX", a scratch folder of that name, "Sicherungen/namen-...DBF.XXXXXX".
+// "namen.BAK.XXXXXX", a scratch folder of that name, "Sicherungen/namen-...DBF.XXXXXX",
+// "Sicherungen/Abgleich/namen-stand.DBF.XXXXXX" and "...-unbestaetigt.DBF.XXXXXX".
 class TableTemporaries
 {
 public:

@@ -14,7 +14,8 @@
 
 namespace {
 
-const QString kFolderName = QStringLiteral("Sicherungen");
+// A folder of its own inside the backups' folder: what lists or counts the backups never meets it.
+const QString kFolderName = QStringLiteral("Sicherungen/Abgleich");
 // A reply line holds at most 100 bytes: the fields are wide enough for what the phone sends,
 // so the ancestor is what the phone held, not what a table field keeps of it.
 constexpr int kFieldWidth = 100;

@@ -9,9 +9,9 @@
 #include <optional>
 
 // The list as the phone held it after the last completed exchange, the common ancestor of a
-// sync: "Sicherungen/namen-stand.DBF" (or "Konfig-stand.DBF") beside the table's backups, a dBase
-// file of the two fields written whole or not at all; its time is the file's. It is no backup:
-// the history neither lists nor prunes it.
+// sync: "Sicherungen/Abgleich/namen-stand.DBF" (or "Konfig-stand.DBF") beside the table's
+// backups, a dBase file of the two fields written whole or not at all; its time is the file's.
+// It is no backup: the history neither lists nor prunes it.
 //
 // While an upload runs, the list being sent waits beside it ("namen-unbestaetigt.DBF"): if the
 // upload breaks off, the phone may hold only part of that list, and the next sync must not take

@@ -5,6 +5,7 @@
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
 #include "storage/ListTable.h"
+#include "sync/SyncAncestor.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
@@ -144,6 +145,15 @@ void CompareGridHook::readingFinished()
                                        "gesendet; es wurde nichts verglichen.")
                             .arg(quietSeconds));
         return;
+    }
+    if (purpose == ComparisonReport::Purpose::ReadBack) {
+        // What the phone now holds, for the next sync.
+        try {
+            SyncAncestor(m_link.table->filePath())
+                .keep(phone, uint8_t(m_link.table->languageDriver()));
+        } catch (const std::exception &error) {
+            showError(QString::fromUtf8(error.what()));
+        }
     }
     const ListComparison::Result result = ListComparison::compare(m_link.kind, tableRows, phone);
     QWidget *window = m_grid->window();

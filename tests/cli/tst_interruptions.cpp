@@ -66,8 +66,17 @@ QStringList leftovers(const QString &dir)
     for (const QString &name :
          QDir(dir + "/Sicherungen")
              .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!copy.match(name).hasMatch())
+        // The list of the last exchange, kept for the next sync, has a folder of its own there.
+        if (!copy.match(name).hasMatch() && name != QLatin1String("Abgleich"))
             found << "Sicherungen/" + name;
+    }
+    static const QRegularExpression ancestor(
+        QStringLiteral("^(namen|Konfig)-(stand|unbestaetigt)\\.DBF$"));
+    for (const QString &name :
+         QDir(dir + "/Sicherungen/Abgleich")
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!ancestor.match(name).hasMatch())
+            found << "Sicherungen/Abgleich/" + name;
     }
     return found;
 }

@@ -61,14 +61,15 @@ void TestSyncAncestor::keptRowsReadBackAsTheyWere()
     const SyncAncestor ancestor(m_tablePath);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     ancestor.keep(rows, uint8_t(driver));
-    QCOMPARE(ancestor.filePath(), m_dir->filePath(QStringLiteral("Sicherungen/namen-stand.DBF")));
+    QCOMPARE(ancestor.filePath(),
+             m_dir->filePath(QStringLiteral("Sicherungen/Abgleich/namen-stand.DBF")));
     const std::optional<SyncAncestor::State> state = ancestor.read();
     QVERIFY(state);
     QCOMPARE(state->rows, rows);
     QVERIFY(!state->unsure);
     QVERIFY(state->taken >= before && state->taken <= QDateTime::currentDateTime().addSecs(2));
     // Nothing is left beside it half-written.
-    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("Sicherungen"))).entryList(QDir::Files),
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("Sicherungen/Abgleich"))).entryList(QDir::Files),
              QStringList{QStringLiteral("namen-stand.DBF")});
 }
 
@@ -87,7 +88,7 @@ void TestSyncAncestor::anUploadUnderWayIsUnsureUntilAnExchangeCompletes()
     ancestor.keep(old, 0x02);
     ancestor.beginUpload(sent, 0x02);
     QCOMPARE(ancestor.unsurePath(),
-             m_dir->filePath(QStringLiteral("Sicherungen/Konfig-unbestaetigt.DBF")));
+             m_dir->filePath(QStringLiteral("Sicherungen/Abgleich/Konfig-unbestaetigt.DBF")));
     std::optional<SyncAncestor::State> state = ancestor.read();
     QVERIFY(state && state->unsure);
     QCOMPARE(state->rows, sent);
@@ -119,6 +120,7 @@ void TestSyncAncestor::theHistoryNeitherListsNorPrunesIt()
     const QList<BackupHistory::Entry> entries = history.entries();
     QCOMPARE(entries.size(), 1);
     QVERIFY(entries[0].fileName.startsWith(QStringLiteral("namen-2026")));
+    QCOMPARE(QDir(history.folder()).entryList(QDir::Files), QStringList{entries[0].fileName});
     QVERIFY(QFileInfo::exists(ancestor.filePath()));
     QVERIFY(QFileInfo::exists(ancestor.unsurePath()));
     QCOMPARE(BackupHistory::tableNameOf(QStringLiteral("namen-stand.DBF")), QString());
