@@ -161,16 +161,19 @@ using Cmd = CommandLine::Command;
 const QList<OptionScope> &optionScopes()
 {
     static const QList<OptionScope> scopes{
-        {QLatin1StringView("--port"), {Cmd::Download, Cmd::Upload, Cmd::Compare}},
-        {QLatin1StringView("--geraet"), {Cmd::Download, Cmd::Upload, Cmd::Compare}},
-        {QLatin1StringView("--protokoll"), {Cmd::Download, Cmd::Upload, Cmd::Compare}},
-        {QLatin1StringView("--ruhe"), {Cmd::Download, Cmd::Upload, Cmd::Compare}},
-        {QLatin1StringView("--behalten"), {Cmd::Download, Cmd::Upload, Cmd::Restore, Cmd::Import}},
+        {QLatin1StringView("--port"), {Cmd::Download, Cmd::Upload, Cmd::Compare, Cmd::Sync}},
+        {QLatin1StringView("--geraet"), {Cmd::Download, Cmd::Upload, Cmd::Compare, Cmd::Sync}},
+        {QLatin1StringView("--protokoll"), {Cmd::Download, Cmd::Upload, Cmd::Compare, Cmd::Sync}},
+        {QLatin1StringView("--ruhe"), {Cmd::Download, Cmd::Upload, Cmd::Compare, Cmd::Sync}},
+        {QLatin1StringView("--behalten"),
+         {Cmd::Download, Cmd::Upload, Cmd::Restore, Cmd::Import, Cmd::Sync}},
         {QLatin1StringView("--nicht-warten"),
-         {Cmd::Download, Cmd::Upload, Cmd::Compare, Cmd::Restore, Cmd::Import, Cmd::Export}},
+         {Cmd::Download, Cmd::Upload, Cmd::Compare, Cmd::Restore, Cmd::Import, Cmd::Export,
+          Cmd::Sync}},
         {QLatin1StringView("--pruefen"), {Cmd::Upload}},
-        {QLatin1StringView("--trotzdem"), {Cmd::Upload}},
-        {QLatin1StringView("--probelauf"), {Cmd::Import}},
+        {QLatin1StringView("--trotzdem"), {Cmd::Upload, Cmd::Sync}},
+        {QLatin1StringView("--probelauf"), {Cmd::Import, Cmd::Sync}},
+        {QLatin1StringView("--bei-konflikt"), {Cmd::Sync}},
         {QLatin1StringView("--format"), {Cmd::Import, Cmd::Export}},
     };
     return scopes;
@@ -193,6 +196,8 @@ QString commandName(CommandLine::Command command)
         return QStringLiteral("importieren");
     case Cmd::Export:
         return QStringLiteral("exportieren");
+    case Cmd::Sync:
+        return QStringLiteral("abgleichen");
     case Cmd::Help:
     case Cmd::Version:
         break;
@@ -334,6 +339,18 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
             c.format = contactFormatForName(*text);
             if (!c.format)
                 return invalid(*text, QStringLiteral("vcard, csv, fritzbox"));
+        } else if (name == QLatin1String("--bei-konflikt")) {
+            const auto text = value();
+            if (!text)
+                return missing();
+            if (*text == QLatin1String("telefon"))
+                c.conflictPolicy = ConflictPolicy::Phone;
+            else if (*text == QLatin1String("tabelle"))
+                c.conflictPolicy = ConflictPolicy::Table;
+            else if (*text == QLatin1String("fragen"))
+                c.conflictPolicy = ConflictPolicy::Ask;
+            else
+                return invalid(*text, QStringLiteral("telefon, tabelle, fragen"));
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return error(QStringLiteral("Unbekannte Option \"%1\".").arg(a));
         } else if (!command) {
@@ -352,6 +369,8 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
                 command = Command::Import;
             else if (a == QLatin1String("exportieren"))
                 command = Command::Export;
+            else if (a == QLatin1String("abgleichen"))
+                command = Command::Sync;
             else
                 return error(QStringLiteral("Unbekannter Befehl \"%1\".").arg(a));
         } else {
@@ -365,7 +384,8 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
     switch (c.command) {
     case Command::Download:
     case Command::Upload:
-    case Command::Compare: {
+    case Command::Compare:
+    case Command::Sync: {
         if (operands.size() != 1)
             return error(QStringLiteral("\"%1\" braucht genau eine Liste: namen oder konfig.")
                              .arg(commandName));

@@ -20,9 +20,13 @@ public:
         Restore,
         Compare,
         Import,
-        Export
+        Export,
+        Sync
     };
     enum class Table { Names, Configuration, Both };
+    // How a sync settles a conflict: not at all (it stops), as the phone or the table has it, or
+    // by asking at the terminal.
+    enum class ConflictPolicy { None, Phone, Table, Ask };
 
     static constexpr int kDefaultQuietSeconds = 3;
     static constexpr int kMaxQuietSeconds = 3600;
@@ -42,7 +46,8 @@ public:
     QString contactFile;     // the address book that importieren reads or exportieren writes
     // Its format: --format, else the file's extension; always set for importieren/exportieren.
     std::optional<ContactFormat> format;
-    bool dryRun = false; // --probelauf
+    bool dryRun = false;                                  // --probelauf
+    ConflictPolicy conflictPolicy = ConflictPolicy::None; // --bei-konflikt
 
     // The command line, or nothing and the German reason in *error.
     static std::optional<CommandLine> parse(const QStringList &arguments, QString *error);

@@ -1,6 +1,7 @@
 #include "CommandRunner.h"
 
 #include "AdapterPort.h"
+#include "ConflictQuestion.h"
 #include "ExportFile.h"
 #include "HelpText.h"
 #include "PortHolder.h"
@@ -28,6 +29,10 @@
 #include "storage/SystemFault.h"
 #include "storage/TableFolderLock.h"
 #include "storage/TableTemporaries.h"
+#include "sync/SyncAncestor.h"
+#include "sync/SyncMerge.h"
+#include "sync/SyncReport.h"
+#include "uploadcheck/UploadCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -215,7 +220,7 @@ int CommandRunner::run()
     if (!m_backupTable.isEmpty()) {
         BackupHistory history(m_backupTable);
         if (code >= SignalGuard::exitCode(1)) {
-            if (m_backupMade)
+            if (m_backupMade && !m_tableReplaced)
                 QFile::remove(m_backupCopy);
         } else {
             history.prune(keep(),
@@ -240,6 +245,8 @@ QString CommandRunner::nothingDone() const
         return QStringLiteral("es wurde nichts importiert");
     case CommandLine::Command::Export:
         return QStringLiteral("es wurde nichts exportiert");
+    case CommandLine::Command::Sync:
+        return QStringLiteral("es wurde nichts abgeglichen");
     case CommandLine::Command::ListBackups:
     case CommandLine::Command::Help:
     case CommandLine::Command::Version:
@@ -278,6 +285,8 @@ int CommandRunner::runCommand()
         return kDone;
     case CommandLine::Command::Compare:
         return compare();
+    case CommandLine::Command::Sync:
+        return sync();
     }
     return kUsage;
 }
@@ -430,6 +439,17 @@ int CommandRunner::saveBackup(const QString &path, QString *copy)
     return kDone;
 }
 
+void CommandRunner::keepAncestor(const ListTable &table,
+                                 const QList<ListComparison::Row> &phone) const
+{
+    try {
+        SyncAncestor(table.filePath()).keep(phone, uint8_t(table.languageDriver()));
+    } catch (const std::exception &error) {
+        say(QStringLiteral("Der Stand für den nächsten Abgleich kann nicht gespeichert werden: %1.")
+                .arg(messageOf(error)));
+    }
+}
+
 int CommandRunner::download()
 {
     const CommandLine::Table which = m_commandLine.table;
@@ -486,6 +506,7 @@ int CommandRunner::download()
         fail(messageOf(error) + QStringLiteral("; ") + untouched + QLatin1Char('.'));
         return kTableFault;
     }
+    keepAncestor(table, session.entries());
     QString summary = QStringLiteral("%1 %2 heruntergeladen nach \"%3\"")
                           .arg(table.rowCount())
                           .arg(unitOf(which), native(table.filePath()));
@@ -531,8 +552,7 @@ int CommandRunner::upload()
         for (int row = 0; row < table.rowCount(); ++row)
             records.append(AdapterProtocol::recordLine(kind, table.value(row, name),
                                                        table.value(row, telefon), toTable));
-        if (m_commandLine.check)
-            rows = ListComparison::tableRows(table, kind);
+        rows = ListComparison::tableRows(table, kind);
         findings = UploadCheck::check(kind, table);
         table.close();
     } catch (const std::exception &error) {
@@ -551,6 +571,14 @@ int CommandRunner::upload()
     QString copy;
     if (const int code = saveBackup(table.filePath(), &copy))
         return code;
+    // Should the upload break off, the next sync must know that the phone may hold only part
+    // of this list.
+    try {
+        SyncAncestor(table.filePath()).beginUpload(rows, uint8_t(table.languageDriver()));
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
+        return kTableFault;
+    }
 
     ReceiveStream stream(AdapterProtocol::replyPrefix(kind), [&table](const QByteArray &text) {
         return table.tableToScreenText(text);
@@ -583,10 +611,13 @@ int CommandRunner::upload()
     say(QStringLiteral("%1 %2 aus \"%3\" hochgeladen.")
             .arg(records.size())
             .arg(unitOf(which), native(table.filePath())));
-    if (!m_commandLine.check)
+    if (!m_commandLine.check) {
+        keepAncestor(table, rows);
         return kDone;
+    }
     if (session.receivedBytes() == 0)
         return adapterSilent();
+    keepAncestor(table, session.entries());
     return report(ListComparison::compare(kind, rows, session.entries()),
                   ComparisonReport::Purpose::ReadBack);
 }
@@ -824,6 +855,193 @@ int CommandRunner::compare()
         return adapterSilent();
     return report(ListComparison::compare(kind, rows, session.entries()),
                   ComparisonReport::Purpose::Compare);
+}
+
+int CommandRunner::sync()
+{
+    using Row = ListComparison::Row;
+    const CommandLine::Table which = m_commandLine.table;
+    const AdapterProtocol::Kind kind = kindOf(which);
+    const bool dryRun = m_commandLine.dryRun;
+    TableFolderLock folderLock(directory());
+    // A dry run only reads, as a compare does.
+    if (const int code = lockFolder(folderLock, dryRun ? TableFolderLock::Mode::Shared
+                                                       : TableFolderLock::Mode::Exclusive))
+        return code;
+    ProtocolFile protocol;
+    if (const int code = openProtocol(protocol))
+        return code;
+
+    ListTable table(CommandLine::tableName(which));
+    TableSetup::addFields(table, which);
+    table.setDirectory(directory());
+    // Without the table every entry would count as deleted there, and the phone would lose it.
+    if (const int code = requireTable(table, QStringLiteral("abgeglichen")))
+        return code;
+    const SyncAncestor ancestorFile(table.filePath());
+    QList<Row> tableRows;
+    std::optional<SyncAncestor::State> ancestor;
+    try {
+        table.openForReading(QStringLiteral("velkaro gleicht ab"));
+        tableRows = ListComparison::tableRows(table, kind);
+        table.close();
+        ancestor = ancestorFile.read();
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts abgeglichen."));
+        return kTableFault;
+    }
+
+    AdapterPort port;
+    if (const int code = openPort(port))
+        return code;
+    const SignalGuard::Hold hold;
+    auto toScreen = [&table](const QByteArray &text) {
+        return table.tableToScreenText(text);
+    };
+    auto send = [&port](QByteArrayView line) {
+        return port.send(line);
+    };
+    // The whole exchange in one trace: the list read, the upload's answers and the read-back.
+    ReceiveStream trace(AdapterProtocol::replyPrefix(kind), toScreen);
+    QObject::connect(&port, &AdapterPort::received, &port,
+                     [&](const QByteArray &data) { trace.receive(data); });
+    DownloadSession reading(kind, toScreen, send);
+    const Exchange exchange = runSession(port, reading, which);
+    if (SignalGuard::caught())
+        return interrupted(nothingDone());
+    if (exchange != Exchange::Complete) {
+        writeProtocol(protocol, trace.trace());
+        return exchangeFault(exchange, reading, nothingDone());
+    }
+    if (reading.receivedBytes() == 0) {
+        writeProtocol(protocol, trace.trace());
+        return adapterSilent();
+    }
+    const QList<Row> phone = reading.entries();
+
+    const SyncMerge::Plan plan =
+        SyncMerge::plan(kind, ancestor ? std::optional(ancestor->rows) : std::nullopt, phone,
+                        tableRows, ancestor && ancestor->unsure);
+    writeText(stdout, SyncReport::plainText(plan, ancestor ? ancestor->taken : QDateTime()));
+    if (dryRun) {
+        if (const int code = writeProtocol(protocol, trace.trace()))
+            return code;
+        say(QStringLiteral("Probelauf: es wurde nichts geändert."));
+        return plan.conflicts.isEmpty() ? kDone : kDiffers;
+    }
+    const std::optional<QList<SyncMerge::Choice>> choices = ConflictQuestion::settle(
+        plan, m_commandLine.conflictPolicy, ::isatty(STDIN_FILENO) == 1, stdin, stderr);
+    if (!choices) {
+        writeProtocol(protocol, trace.trace());
+        fail(QStringLiteral("%1 offen; es wurde nichts geändert (entscheiden lassen sie sich "
+                            "an einem Terminal oder mit --bei-konflikt telefon bzw. tabelle).")
+                 .arg(plan.conflicts.size() == 1
+                          ? QStringLiteral("Ein Konflikt ist")
+                          : QStringLiteral("%1 Konflikte sind").arg(plan.conflicts.size())));
+        return kDiffers;
+    }
+    const QList<Row> merged = plan.merged(*choices);
+    const bool tableChanges = !ListComparison::compare(kind, merged, tableRows).same();
+
+    QList<UploadCheck::Finding> findings;
+    try {
+        table.openForReading(QStringLiteral("velkaro gleicht ab"));
+        if (!ListComparison::compare(kind, merged, phone).same()) {
+            QList<UploadCheck::Row> rows;
+            for (const Row &row : merged)
+                rows.append({row.key, row.value, {}});
+            findings = UploadCheck::check(kind, table, rows);
+        }
+        table.close();
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts geändert."));
+        return kTableFault;
+    }
+    if (!UploadQuestion::goOn(findings, int(merged.size()), table.filePath(), m_commandLine.force,
+                              ::isatty(STDIN_FILENO) == 1, stdin, stderr))
+        return kCheckStopped;
+
+    if (tableChanges) {
+        QString copy;
+        if (const int code = saveBackup(table.filePath(), &copy))
+            return code;
+        if (SignalGuard::caught())
+            return interrupted(nothingDone());
+        try {
+            TableSetup::replaceEntries(table, which, merged,
+                                       [&](const Row &entry, const QString &why) {
+                                           say(QStringLiteral("Eintrag \"%1\" übergangen: %2.")
+                                                   .arg(entry.key, trimmedMessage(why)));
+                                       });
+        } catch (const std::exception &error) {
+            fail(messageOf(error) + QStringLiteral("; es wurde nichts geändert."));
+            return kTableFault;
+        }
+        m_tableReplaced = true;
+        table.close();
+    }
+
+    // What goes to the phone is what the table now holds, row for row as an upload sends it.
+    QList<Row> sent;
+    QList<QByteArray> records;
+    try {
+        table.openForReading(QStringLiteral("velkaro gleicht ab"));
+        sent = ListComparison::tableRows(table, kind);
+        const int name = table.fieldIndex(QStringLiteral("Name"));
+        const int telefon = table.fieldIndex(QStringLiteral("Telefon"));
+        auto toTable = [&table](const QString &text, qsizetype limit) {
+            return table.screenToTableText(text, limit);
+        };
+        for (int row = 0; row < table.rowCount(); ++row)
+            records.append(AdapterProtocol::recordLine(kind, table.value(row, name),
+                                                       table.value(row, telefon), toTable));
+        table.close();
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
+        return kTableFault;
+    }
+    const QString tableDone =
+        tableChanges ? QStringLiteral("die Tabelle ist abgeglichen") : QString();
+    if (ListComparison::compare(kind, sent, phone).same()) {
+        if (const int code = writeProtocol(protocol, trace.trace()))
+            return code;
+        keepAncestor(table, phone);
+        say(QStringLiteral("Abgeglichen: Telefon und Tabelle stimmen überein, %1 %2; ins "
+                           "Telefon wurde nichts gesendet.")
+                .arg(sent.size())
+                .arg(sent.size() == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Einträge")));
+        return kDone;
+    }
+
+    try {
+        ancestorFile.beginUpload(sent, uint8_t(table.languageDriver()));
+    } catch (const std::exception &error) {
+        fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet") +
+             (tableDone.isEmpty() ? QString() : QStringLiteral(", ") + tableDone) +
+             QLatin1Char('.'));
+        return kTableFault;
+    }
+    if (const int code = sendUpload(port, records, which)) {
+        writeProtocol(protocol, trace.trace());
+        return code;
+    }
+    DownloadSession readBack(kind, toScreen, send);
+    const Exchange checked = runSession(port, readBack, which);
+    const QString unchecked = QStringLiteral("die Liste ist hochgeladen, aber nicht geprüft");
+    if (SignalGuard::caught())
+        return interrupted(unchecked);
+    if (const int code = writeProtocol(protocol, trace.trace()))
+        return code;
+    if (checked != Exchange::Complete)
+        return exchangeFault(checked, readBack, unchecked);
+    if (readBack.receivedBytes() == 0)
+        return adapterSilent();
+    keepAncestor(table, readBack.entries());
+    say(QStringLiteral("%1 %2 aus \"%3\" hochgeladen.")
+            .arg(records.size())
+            .arg(unitOf(which), native(table.filePath())));
+    return report(ListComparison::compare(kind, sent, readBack.entries()),
+                  ComparisonReport::Purpose::ReadBack);
 }
 
 int CommandRunner::importContacts()

@@ -59,6 +59,7 @@ private:
     int listBackups();
     int restore();
     int compare();
+    int sync();
     int importContacts();
     int exportContacts();
 
@@ -72,6 +73,9 @@ private:
                    TableFolderLock::Mode mode = TableFolderLock::Mode::Exclusive);
     int openPort(AdapterPort &port);
     int saveBackup(const QString &tablePath, QString *copy);
+    // The list the phone holds after a completed exchange, kept for the next sync. A failure is
+    // told; the exchange itself stands.
+    void keepAncestor(const ListTable &table, const QList<ListComparison::Row> &phone) const;
     // 0, or kTableFault when the table's file is missing, reported as "es wurde nichts <notDone>".
     int requireTable(const ListTable &table, const QString &notDone);
     // 0, or the exit code of a --protokoll file that cannot be opened or written (reported).
@@ -106,4 +110,6 @@ private:
     QString m_backupTable;
     QString m_backupCopy;
     bool m_backupMade = false;
+    // The table was replaced: its copy in the history stays whatever ends the run.
+    bool m_tableReplaced = false;
 };

@@ -69,6 +69,8 @@ QString HelpText::synopsis()
                           "velkaro herunterladen namen|konfig [OPTIONEN]\n"
                           "velkaro hochladen namen|konfig [--pruefen] [OPTIONEN]\n"
                           "velkaro vergleichen namen|konfig [OPTIONEN]\n"
+                          "velkaro abgleichen namen|konfig [--bei-konflikt telefon|tabelle|fragen] "
+                          "[--probelauf] [OPTIONEN]\n"
                           "velkaro sicherungen [namen|konfig] [OPTIONEN]\n"
                           "velkaro wiederherstellen DATEI [OPTIONEN]\n"
                           "velkaro importieren DATEI [namen] [OPTIONEN]\n"
@@ -149,6 +151,34 @@ QList<HelpText::Section> HelpText::sections()
                "endet vergleichen mit Rückgabewert 2 und sagt das. Rückgabewert 0, wenn beide "
                "gleich sind, sonst 5."),
            QStringLiteral("velkaro vergleichen namen")},
+          {QStringLiteral("abgleichen namen|konfig"),
+           QStringLiteral(
+               "Bringt Telefon und Tabelle in beide Richtungen zusammen, ohne eine Änderung auf "
+               "einer Seite zu verlieren. Nach jedem Herunterladen, Hochladen, Zurücklesen "
+               "(--pruefen, auch in den Fenstern) und Abgleichen bleibt die Liste, wie das "
+               "Telefon sie dann hielt, in Sicherungen/Abgleich/namen-stand.DBF bzw. "
+               "Konfig-stand.DBF. abgleichen liest die Liste des Telefons in den Speicher und "
+               "ermittelt gegen diesen Stand, was im Telefon und was in der Tabelle neu, "
+               "geändert oder gelöscht ist; Einträge werden gepaart wie bei vergleichen (die "
+               "ganze Zeile, dann der Name, dann die Nummer; die Konfiguration nach dem "
+               "Schlüssel). Eine Änderung auf nur einer Seite wird übernommen, dieselbe Änderung "
+               "auf beiden Seiten einmal. Verschiedene Änderungen desselben Eintrags und ein "
+               "Eintrag, der auf einer Seite geändert und auf der anderen gelöscht wurde, sind "
+               "Konflikte. Gab es noch keinen Austausch, werden beide Listen vereinigt, gleiche "
+               "Einträge einmal, und der Plan sagt das. Brach ein Hochladen ab, gilt, was davon "
+               "im Telefon fehlt, nicht als dort gelöscht: es wird erneut gesendet.\n"
+               "Der Plan steht auf der Standardausgabe. Konflikte entscheidet --bei-konflikt; "
+               "ohne die Option fragt velkaro an einem Terminal je Konflikt (Telefon, Tabelle "
+               "oder, in der Namensliste, beide behalten). Ist die Standardeingabe kein "
+               "Terminal, ändert velkaro bei Konflikten nichts und endet mit Rückgabewert 5. "
+               "Sonst kommt die Tabelle in die Sicherungen, die abgeglichene Liste wird die "
+               "Tabelle, wird wie bei hochladen geprüft und hochgeladen, zurückgelesen und "
+               "verglichen (\"30 von 30 Einträgen bestätigt\"), und der Stand wird neu "
+               "geschrieben. Was sich nur in der Tabelle ändert, wird nicht gesendet. "
+               "Rückgabewert 0, wenn beide Seiten danach übereinstimmen, sonst 5. Ein "
+               "unterbrochener Abgleich verliert nichts: der nächste bringt beide Seiten "
+               "zusammen."),
+           QStringLiteral("velkaro abgleichen namen --bei-konflikt fragen")},
           {QStringLiteral("sicherungen [namen|konfig]"),
            QStringLiteral("Listet die Sicherungen beider Tabellen oder einer, die älteste zuerst: "
                           "Datum, Zahl der Zeilen, Größe in Bytes und Datei. Eine Sicherung, "
@@ -204,8 +234,9 @@ QList<HelpText::Section> HelpText::sections()
         {QStringLiteral("Optionen"),
          QStringLiteral("Eine Option, die der Befehl nicht kennt, wird abgelehnt (Rückgabewert "
                         "1), nicht übergangen. --port, --geraet, --protokoll und --ruhe gelten "
-                        "für herunterladen, hochladen und vergleichen; --behalten für "
-                        "herunterladen, hochladen, wiederherstellen und importieren; "
+                        "für herunterladen, hochladen, vergleichen und abgleichen; --behalten "
+                        "für herunterladen, hochladen, wiederherstellen, importieren und "
+                        "abgleichen; "
                         "--nicht-warten für alle Befehle außer sicherungen; --verzeichnis für "
                         "alle."),
          {{QStringLiteral("--port N"),
@@ -248,18 +279,24 @@ QList<HelpText::Section> HelpText::sections()
                           "(Rückgabewert 5)."),
            QStringLiteral("velkaro hochladen namen --pruefen")},
           {QStringLiteral("--trotzdem"),
-           QStringLiteral("Lädt beim Hochladen auch dann hoch, wenn die Prüfung davor etwas "
-                          "findet; die Funde werden trotzdem aufgeführt."),
+           QStringLiteral("Lädt beim Hochladen und Abgleichen auch dann hoch, wenn die Prüfung "
+                          "davor etwas findet; die Funde werden trotzdem aufgeführt."),
            QStringLiteral("velkaro hochladen namen --trotzdem")},
           {QStringLiteral("--format vcard|csv|fritzbox"),
            QStringLiteral("Das Format der DATEI von importieren und exportieren, wenn ihre Endung "
                           "es nicht sagt oder etwas anderes sagt."),
            QStringLiteral("velkaro exportieren router.txt --format fritzbox")},
           {QStringLiteral("--probelauf"),
-           QStringLiteral("Zeigt bei importieren nur die Zusammenfassung und speichert nichts; "
-                          "wie ein Export läuft ein Probelauf auch, während ein Fenster die "
-                          "Tabelle offen hat."),
+           QStringLiteral("Zeigt bei importieren nur die Zusammenfassung, bei abgleichen nur den "
+                          "Plan, und ändert nichts; wie ein Export läuft ein Probelauf auch, "
+                          "während ein Fenster die Tabelle offen hat. Ein Probelauf von "
+                          "abgleichen endet mit Rückgabewert 5, wenn Konflikte offen sind."),
            QStringLiteral("velkaro importieren kontakte.csv --probelauf")},
+          {QStringLiteral("--bei-konflikt telefon|tabelle|fragen"),
+           QStringLiteral("Nur bei \"abgleichen\": jeder Konflikt wird so entschieden, wie das "
+                          "Telefon bzw. die Tabelle den Eintrag hat; fragen fragt je Konflikt "
+                          "(nur an einem Terminal, sonst bleiben die Konflikte offen)."),
+           QStringLiteral("velkaro abgleichen namen --bei-konflikt tabelle")},
           {QStringLiteral("--hilfe, --help"), QStringLiteral("Zeigt diese Hilfe."),
            QStringLiteral("velkaro --hilfe")},
           {QStringLiteral("--version"),
@@ -295,7 +332,9 @@ QList<HelpText::Section> HelpText::sections()
            {}},
           {QStringLiteral("5"),
            QStringLiteral("Telefon und Tabelle unterscheiden sich (vergleichen, hochladen "
-                          "--pruefen); die Einträge stehen auf der Standardausgabe."),
+                          "--pruefen, abgleichen); die Einträge stehen auf der Standardausgabe. "
+                          "Bei abgleichen auch: Konflikte sind offen, und es wurde nichts "
+                          "geändert."),
            {}},
           {QStringLiteral("6"),
            QStringLiteral("Die Prüfung vor dem Hochladen hat etwas gefunden, und es wurde nichts "
@@ -304,7 +343,9 @@ QList<HelpText::Section> HelpText::sections()
            {}},
           {QStringLiteral("129, 130, 143"),
            QStringLiteral("Abgebrochen durch SIGHUP, SIGINT bzw. SIGTERM; Tabellen, Sicherungen "
-                          "und Exportdatei sind, wie sie waren."),
+                          "und Exportdatei sind, wie sie waren. Ein abgebrochener Abgleich kann "
+                          "die Tabelle schon abgeglichen haben; der nächste Abgleich macht "
+                          "weiter, ohne etwas zu verlieren."),
            {}}}},
         {QStringLiteral("Beispiel"),
          QStringLiteral("Jede Nacht um 3 Uhr die Namensliste sichern und danach als vCard "
@@ -313,6 +354,12 @@ QList<HelpText::Section> HelpText::sections()
          {},
          QStringLiteral("0 3 * * * $HOME/Velkaro/velkaro herunterladen namen --nicht-warten\n"
                         "5 3 * * * $HOME/Velkaro/velkaro exportieren $HOME/telefonbuch.vcf")},
+        {QStringLiteral("Beispiel: Abgleich"),
+         QStringLiteral("Jeden Abend um 22 Uhr Telefon und Tabelle abgleichen; ohne Terminal "
+                        "bleiben Konflikte offen (Rückgabewert 5), cron schickt dann die "
+                        "Ausgabe per E-Mail, und ein Abgleich am Terminal entscheidet sie:"),
+         {},
+         QStringLiteral("0 22 * * * $HOME/Velkaro/velkaro abgleichen namen --nicht-warten")},
         {QStringLiteral("Siehe auch"),
          QStringLiteral("Das Handbuch erklärt Velkaro Schritt für Schritt, vom Anschließen des "
                         "Adapters bis zu den Rückgabewerten: docs/handbuch/index.html im Ordner "

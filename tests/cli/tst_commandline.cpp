@@ -249,10 +249,12 @@ void TestCommandLine::refuses_data()
         << QStringLiteral("Die Konfiguration lässt sich nur als CSV exportieren (--format csv).");
     QTest::newRow("dry run of a download")
         << QStringList{"herunterladen", "namen", "--probelauf"}
-        << QStringLiteral("Die Option --probelauf gilt nur für \"importieren\".");
+        << QStringLiteral(
+               "Die Option --probelauf gilt nur für \"importieren\" und \"abgleichen\".");
     QTest::newRow("dry run of an export")
         << QStringList{"exportieren", "a.csv", "--probelauf"}
-        << QStringLiteral("Die Option --probelauf gilt nur für \"importieren\".");
+        << QStringLiteral(
+               "Die Option --probelauf gilt nur für \"importieren\" und \"abgleichen\".");
     QTest::newRow("dry run with a value")
         << QStringList{"importieren", "a.csv", "--probelauf=ja"}
         << QStringLiteral("Die Option --probelauf nimmt keinen Wert.");
@@ -261,28 +263,28 @@ void TestCommandLine::refuses_data()
         << QStringLiteral("Die Option --format gilt nur für \"importieren\" und \"exportieren\".");
     QTest::newRow("anyway on a download")
         << QStringList{"herunterladen", "namen", "--trotzdem"}
-        << QStringLiteral("Die Option --trotzdem gilt nur für \"hochladen\".");
+        << QStringLiteral("Die Option --trotzdem gilt nur für \"hochladen\" und \"abgleichen\".");
     QTest::newRow("keep on a compare")
         << QStringList{"vergleichen", "namen", "--behalten", "3"}
         << QStringLiteral("Die Option --behalten gilt nur für \"herunterladen\", \"hochladen\", "
-                          "\"wiederherstellen\" und \"importieren\".");
+                          "\"wiederherstellen\", \"importieren\" und \"abgleichen\".");
     QTest::newRow("port on the backup listing")
         << QStringList{"sicherungen", "--port", "2"}
-        << QStringLiteral("Die Option --port gilt nur für \"herunterladen\", \"hochladen\" und "
-                          "\"vergleichen\".");
+        << QStringLiteral("Die Option --port gilt nur für \"herunterladen\", \"hochladen\", "
+                          "\"vergleichen\" und \"abgleichen\".");
     QTest::newRow("quiet time on an export")
         << QStringList{"exportieren", "a.csv", "--ruhe=5"}
-        << QStringLiteral("Die Option --ruhe gilt nur für \"herunterladen\", \"hochladen\" und "
-                          "\"vergleichen\".");
+        << QStringLiteral("Die Option --ruhe gilt nur für \"herunterladen\", \"hochladen\", "
+                          "\"vergleichen\" und \"abgleichen\".");
     QTest::newRow("protocol of a restore")
         << QStringList{"wiederherstellen", "namen-20261216-030000.DBF", "--protokoll", "p.txt"}
-        << QStringLiteral("Die Option --protokoll gilt nur für \"herunterladen\", \"hochladen\" "
-                          "und \"vergleichen\".");
+        << QStringLiteral("Die Option --protokoll gilt nur für \"herunterladen\", \"hochladen\", "
+                          "\"vergleichen\" und \"abgleichen\".");
     QTest::newRow("no wait on the backup listing")
         << QStringList{"sicherungen", "--nicht-warten"}
         << QStringLiteral("Die Option --nicht-warten gilt nur für \"herunterladen\", "
                           "\"hochladen\", \"vergleichen\", \"wiederherstellen\", "
-                          "\"importieren\" und \"exportieren\".");
+                          "\"importieren\", \"exportieren\" und \"abgleichen\".");
     QTest::newRow("check on an import")
         << QStringList{"importieren", "a.csv", "--pruefen"}
         << QStringLiteral("Die Option --pruefen gilt nur für \"hochladen\".");
