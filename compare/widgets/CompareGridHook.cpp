@@ -4,6 +4,7 @@
 #include "controls/GridMenuKey.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
+#include "shell/Application.h"
 #include "storage/ListTable.h"
 
 #include <QAbstractItemView>
@@ -192,5 +193,5 @@ void CompareGridHook::showProgress(const QString &text)
 
 void CompareGridHook::showError(const QString &text) const
 {
-    QMessageBox::critical(m_grid->window(), ComparisonDialog::title(m_purpose), text);
+    Application::showError(text, m_grid->window());
 }
