@@ -18,13 +18,14 @@
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
 #include "link/ReceiveStream.h"
-#include "shell/BackupSetting.h"
-#include "shell/CountrySetting.h"
-#include "shell/PortSetting.h"
-#include "shell/ProgramDir.h"
-#include "shell/VersionRecord.h"
+#include "settings/BackupSetting.h"
+#include "settings/CountrySetting.h"
+#include "settings/PortSetting.h"
+#include "settings/ProgramDir.h"
+#include "settings/VersionRecord.h"
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
+#include "storage/SettingCatalogue.h"
 #include "storage/SystemFault.h"
 #include "storage/TableFolderLock.h"
 #include "storage/TableTemporaries.h"
@@ -180,7 +181,7 @@ bool CommandRunner::wanted(int argc, char *argv[])
     return !CommandLine::startsWindows(argumentsOf(argc, argv));
 }
 
-int CommandRunner::main(int argc, char *argv[], DescribeSetting describeSetting)
+int CommandRunner::main(int argc, char *argv[])
 {
     const QStringList arguments = argumentsOf(argc, argv);
     QString error;
@@ -199,12 +200,10 @@ int CommandRunner::main(int argc, char *argv[], DescribeSetting describeSetting)
         return kDone;
     }
     SignalGuard::install();
-    return CommandRunner(*parsed, std::move(describeSetting)).run();
+    return CommandRunner(*parsed).run();
 }
 
-CommandRunner::CommandRunner(CommandLine commandLine, DescribeSetting describeSetting)
-    : m_commandLine(std::move(commandLine)), m_describeSetting(std::move(describeSetting))
-{}
+CommandRunner::CommandRunner(CommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
 
 int CommandRunner::run()
 {
@@ -971,7 +970,7 @@ int CommandRunner::exportContacts()
         table.openForReading(QStringLiteral("Export"));
         bytes =
             which == CommandLine::Table::Configuration
-                ? ContactExport::configToBytes(table, m_describeSetting)
+                ? ContactExport::configToBytes(table, &SettingCatalogue::describe)
                 : ContactExport::namesToBytes(table, *m_commandLine.format, CountrySetting::read());
         rows = table.rowCount();
         table.close();

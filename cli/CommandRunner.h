@@ -9,8 +9,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class AdapterPort;
 class DownloadSession;
 class ListTable;
@@ -32,17 +30,13 @@ public:
         kCheckStopped = 6, // the check before an upload found something; nothing was sent
     };
 
-    // The description of a configuration key, as the configuration window shows it. The
-    // catalogue belongs to that window's folder, so the program hands it in.
-    using DescribeSetting = std::function<QString(const QString &key)>;
-
     // Whether the arguments ask for a run without windows: anything but Qt's own options.
     static bool wanted(int argc, char *argv[]);
     // The whole run: parses the arguments (without the program name), makes the core
     // application object and runs the command.
-    static int main(int argc, char *argv[], DescribeSetting describeSetting = {});
+    static int main(int argc, char *argv[]);
 
-    explicit CommandRunner(CommandLine commandLine, DescribeSetting describeSetting = {});
+    explicit CommandRunner(CommandLine commandLine);
     int run();
 
     // "velkaro 1.04 (Stand ...)" from the version record of the program file.
@@ -100,7 +94,6 @@ private:
     void say(const QString &message) const;
 
     CommandLine m_commandLine;
-    DescribeSetting m_describeSetting; // for the configuration's export
     mutable ProgressLine m_progress;
     // The copy saveBackup() took: pruned into the history at the end, removed after a signal.
     QString m_backupTable;

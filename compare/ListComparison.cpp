@@ -19,11 +19,6 @@ QString withoutTrailingBlanks(QString text)
     return text;
 }
 
-Row normalised(const Row &row)
-{
-    return {withoutTrailingBlanks(row.key), withoutTrailingBlanks(row.value)};
-}
-
 // Pairs each unpaired table row, in table order, with the first unpaired phone row of the same
 // match key; an empty match key pairs nothing, so rows do not meet over a blank field.
 void pairBy(const QList<Row> &table, const QList<Row> &phone, QList<int> &partner,
@@ -58,6 +53,23 @@ QString wholeRow(const Row &row)
 }
 
 } // namespace
+
+Row ListComparison::normalised(const Row &row)
+{
+    return {withoutTrailingBlanks(row.key), withoutTrailingBlanks(row.value)};
+}
+
+QList<int> ListComparison::pair(AdapterProtocol::Kind kind, const QList<Row> &left,
+                                const QList<Row> &right)
+{
+    QList<int> partner(left.size(), -1);
+    QList<bool> rightTaken(right.size(), false);
+    pairBy(left, right, partner, rightTaken, &wholeRow);
+    pairBy(left, right, partner, rightTaken, [](const Row &row) { return row.key; });
+    if (kind == AdapterProtocol::Kind::NameList)
+        pairBy(left, right, partner, rightTaken, [](const Row &row) { return row.value; });
+    return partner;
+}
 
 Row ListComparison::asStored(const Row &row, AdapterProtocol::Kind kind,
                              const AdapterProtocol::ScreenToTable &screenToTable,
@@ -102,12 +114,12 @@ ListComparison::Result ListComparison::compare(AdapterProtocol::Kind kind,
     for (const Row &row : phoneIn)
         phone.append(normalised(row));
 
-    QList<int> partner(table.size(), -1);
+    const QList<int> partner = pair(kind, table, phone);
     QList<bool> phoneTaken(phone.size(), false);
-    pairBy(table, phone, partner, phoneTaken, &wholeRow);
-    pairBy(table, phone, partner, phoneTaken, [](const Row &row) { return row.key; });
-    if (kind == AdapterProtocol::Kind::NameList)
-        pairBy(table, phone, partner, phoneTaken, [](const Row &row) { return row.value; });
+    for (int index : partner) {
+        if (index >= 0)
+            phoneTaken[index] = true;
+    }
 
     Result result;
     result.kind = kind;

@@ -53,4 +53,11 @@ public:
 
     static Result compare(AdapterProtocol::Kind kind, const QList<Row> &table,
                           const QList<Row> &phone);
+
+    // Trailing blanks taken off both fields, as the table and the protocol cut them.
+    static Row normalised(const Row &row);
+    // For each row of `left`, the index of its partner in `right` or -1, paired as compare()
+    // pairs the table with the phone's list. Both lists are taken as normalised already.
+    static QList<int> pair(AdapterProtocol::Kind kind, const QList<Row> &left,
+                           const QList<Row> &right);
 };

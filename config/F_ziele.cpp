@@ -1,7 +1,7 @@
 #include "config/F_ziele.h"
 
 #include "compare/widgets/CompareGridHook.h"
-#include "config/SettingCatalogue.h"
+#include "storage/SettingCatalogue.h"
 #include "storage/Field.h"
 #include "storage/ListFields.h"
 #include "storage/NameRule.h"

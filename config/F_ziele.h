@@ -28,6 +28,7 @@ private:
 
     Field *TableNamenName = nullptr;
     Field *TableNamenTelefon = nullptr;
+    // The design's name, misspelling ("Aunzeige") kept so the timer is found by it.
     QTimer *TimerStatusAunzeige = nullptr;
     Field *TableNamenAktion = nullptr;
 };

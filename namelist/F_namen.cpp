@@ -2,8 +2,8 @@
 
 #include "contacts/widgets/ContactGridHook.h"
 #include "controls/DBGrid.h"
-#include "shell/BackupSetting.h"
-#include "shell/CountrySetting.h"
+#include "settings/BackupSetting.h"
+#include "settings/CountrySetting.h"
 #include "storage/Field.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"

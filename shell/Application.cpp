@@ -1,6 +1,6 @@
 #include "shell/Application.h"
 
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -7,7 +7,7 @@
 #include "controls/Gauge95.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 #include "storage/ListTable.h"
 
 #include <QAction>

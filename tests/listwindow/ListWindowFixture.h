@@ -5,7 +5,7 @@
 
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -230,6 +230,8 @@ private slots:
     void foreignPathKept_data();
     void foreignPathKept();
     void badNamesFile();
+    void keypadEdits_data();
+    void keypadEdits();
     void helpNamesEveryOption();
 };
 
@@ -688,6 +690,49 @@ void TestVelkaroSim::badNamesFile()
     QVERIFY(!QFileInfo(peer.linkPath()).isSymLink());
 }
 
+void TestVelkaroSim::keypadEdits_data()
+{
+    QTest::addColumn<QByteArray>("edits");
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<QByteArray>("names");
+    QTest::addColumn<QByteArray>("settings");
+
+    const QByteArray names("ATNSAnna;1\r\nATNSBert;2\r\nATNSAnna;3\r\nOK\r\n");
+    const QByteArray settings("ATPSMSNTXA;B\x81ro\r\nATPSZIEL10;\r\nOK\r\n");
+    QTest::newRow("each kind of edit, the first entry of a key")
+        << QByteArray("# am Tastenfeld\n+J\x94rg,0301\n~Anna,11\n>Bert,Berta\n-Anna\n\n"
+                      "[konfig]\n~ZIEL10,089\n+VOLUMA,3\n[namen]\n+Carl,4\n")
+        << QByteArray("bearbeitet 7")
+        << QByteArray("ATNSBerta;2\r\nATNSAnna;3\r\nATNSJ\x94rg;0301\r\nATNSCarl;4\r\nOK\r\n")
+        << QByteArray("ATPSMSNTXA;B\x81ro\r\nATPSZIEL10;089\r\nATPSVOLUMA;3\r\nOK\r\n");
+    QTest::newRow("a key that is not there: nothing changed")
+        << QByteArray("+Carl,4\n-Dora\n") << QByteArray("bearbeitet 0") << names << settings;
+    QTest::newRow("a line without comma: nothing changed")
+        << QByteArray("+Carl,4\n~Anna\n") << QByteArray("bearbeitet 0") << names << settings;
+    QTest::newRow("an unknown edit: nothing changed")
+        << QByteArray("*Anna,4\n") << QByteArray("bearbeitet 0") << names << settings;
+}
+
+void TestVelkaroSim::keypadEdits()
+{
+    QFETCH(QByteArray, edits);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("names.txt"), "Anna,1\nBert,2\nAnna,3\n"));
+    QVERIFY(writeFile(dir.filePath("config.txt"), "MSNTXA,B\x81ro\nZIEL10,\n"));
+    QVERIFY(writeFile(dir.filePath("edits.txt"), edits));
+    Peer peer(dir.path());
+    peer.start({"--pace", "0", "--names", dir.filePath("names.txt"), "--config",
+                dir.filePath("config.txt"), "--edits", dir.filePath("edits.txt")});
+    QVERIFY(!peer.waitReady().isEmpty());
+    ::kill(pid_t(peer.process().processId()), SIGUSR2);
+    QVERIFY(peer.process().waitForReadyRead(5000) || peer.process().canReadLine());
+    QTRY_VERIFY(peer.process().canReadLine());
+    QTEST(peer.process().readLine().trimmed(), "reported");
+    QVERIFY(peer.openPort());
+    QTEST(peer.exchange("ATNG\r"), "names");
+    QTEST(peer.exchange("ATPG\r"), "settings");
+}
+
 void TestVelkaroSim::helpNamesEveryOption()
 {
     QProcess process;
@@ -700,7 +745,7 @@ void TestVelkaroSim::helpNamesEveryOption()
           "--quiet",  "--silent",     "--eol",         "--garbage",    "--seed",  "--fault-every",
           "--cut",    "--long",       "--nul",         "--backspace",  "--split", "--split-pause",
           "--hangup", "--drop-every", "--name-length", "--pad-values", "ATNG",    "ATPG",
-          "ATNC",     "ATR"})
+          "ATNC",     "ATR",          "--edits",       "SIGUSR2"})
         QVERIFY2(help.contains(option), option);
 }
 

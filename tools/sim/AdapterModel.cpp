@@ -179,3 +179,8 @@ void AdapterModel::sendRecord(std::string text, int number)
     }
     send(bytes);
 }
+
+int AdapterModel::applyEdits(const std::string &path)
+{
+    return EditFile::apply(path, names_, settings_);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditFile.h"
 #include "Entry.h"
 #include "PacedOutput.h"
 #include "SimOptions.h"
@@ -22,6 +23,8 @@ public:
 
     const EntryList &names() const { return names_; }
     const EntryList &settings() const { return settings_; }
+    // Applies an edit file (EditFile) as a user at the keypad would; returns the edits made.
+    int applyEdits(const std::string &path);
 
 private:
     // Longer command lines cannot come from the PC (a record line has at most 46 bytes); the

@@ -54,6 +54,8 @@ SimOptions SimOptions::parse(const std::vector<std::string> &args)
             o.namesFile = value();
         } else if (a == "--config") {
             o.configFile = value();
+        } else if (a == "--edits") {
+            o.editsFile = value();
         } else if (a == "--pace") {
             o.pace = static_cast<int>(number(a, value(), 0, 10'000'000));
         } else if (a == "--echo") {
@@ -119,6 +121,21 @@ Ort und Daten:
   bleiben, wie sie sind (jede Codepage), ein CR vor dem LF wird übergangen,
   Leerzeilen werden übersprungen. Gespeichert wird bei SIGUSR1 und beim Ende
   (SIGINT, SIGTERM, SIGHUP), über eine temporäre Datei.
+  --edits DATEI        Änderungen wie am Tastenfeld des Telefons: bei jedem
+                       SIGUSR2 wird DATEI neu gelesen und auf die Listen
+                       angewandt, ganz oder gar nicht; danach meldet die
+                       Standardausgabe "bearbeitet <Anzahl>" (bei einem Fehler
+                       "bearbeitet 0" und den Grund auf der Fehlerausgabe).
+                       Eine Änderung je Zeile:
+                         [namen] bzw. [konfig]  welche Liste (zu Beginn namen)
+                         +Schlüssel,Wert        Eintrag anhängen
+                         ~Schlüssel,Wert        erster Eintrag des Schlüssels
+                                                bekommt den Wert
+                         >Schlüssel,Neu         erster Eintrag des Schlüssels
+                                                heißt danach Neu
+                         -Schlüssel             erster Eintrag des Schlüssels
+                                                wird gelöscht
+                       Zeilen mit "#" am Anfang und Leerzeilen zählen nicht.
 
 Verhalten:
   --pace B             Bytes je Sekunde der Antworten (Vorgabe 240 wie 2400 Baud;

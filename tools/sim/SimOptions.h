@@ -12,6 +12,7 @@ struct SimOptions
     int port = 2;
     std::string namesFile;
     std::string configFile;
+    std::string editsFile; // applied to the lists at SIGUSR2
     int pace = 240;
     bool echo = false;
     bool quiet = false;

@@ -58,6 +58,21 @@ bool saveLists(const SimOptions &options, const AdapterModel &model)
     return ok;
 }
 
+// The edits made, 0 (after saying why) when none could be.
+int applyEdits(const SimOptions &options, AdapterModel &model)
+{
+    if (options.editsFile.empty()) {
+        std::cerr << "velkaro-sim: SIGUSR2 ohne --edits: nichts geändert\n";
+        return 0;
+    }
+    try {
+        return model.applyEdits(options.editsFile);
+    } catch (const std::exception &e) {
+        std::cerr << "velkaro-sim: " << e.what() << '\n';
+        return 0;
+    }
+}
+
 void announce(const PseudoTerminal &pty)
 {
     std::cout << "ready " << pty.slavePath() << std::endl;
@@ -67,7 +82,7 @@ int run(const SimOptions &options)
 {
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2})
         sigaddset(&signals, s);
     if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
         throw std::runtime_error("Signale nicht einrichtbar");
@@ -124,9 +139,13 @@ int run(const SimOptions &options)
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info{};
             if (read(signalFd, &info, sizeof info) == sizeof info) {
-                const bool saved = saveLists(options, model);
-                if (info.ssi_signo != SIGUSR1)
-                    return saved ? 0 : 1;
+                if (info.ssi_signo == SIGUSR2) {
+                    std::cout << "bearbeitet " << applyEdits(options, model) << std::endl;
+                } else {
+                    const bool saved = saveLists(options, model);
+                    if (info.ssi_signo != SIGUSR1)
+                        return saved ? 0 : 1;
+                }
             }
         }
 
