@@ -8,7 +8,7 @@ DEPS := build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-
         libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils imagemagick fonts-liberation2 \
         strace libicu-dev qt6-translations-l10n at-spi2-core python3-pyatspi dbus-x11
 
-.PHONY: all deps configure build run warnings test fuzz clean
+.PHONY: all deps configure build run warnings test check fuzz clean
 
 all: build
 
@@ -34,7 +34,10 @@ warnings: build
 	    find $(BUILD) -name '*.warnings' -exec cat {} +; \
 	    echo "make: warnings are errors in the tests; fix the warnings above" >&2; exit 1; fi
 
-test: deps warnings
+test: deps check
+
+# The developer's loop: the same build and warnings check as `make test`, without apt.
+check: warnings
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j2
 
 # libFuzzer builds with clang, address and undefined sanitizers: `make fuzz` then run a target.

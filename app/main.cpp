@@ -1,7 +1,6 @@
 #include "app/icons/velkaro.xpm"
 #include "cli/CommandRunner.h"
 #include "config/F_ziele.h"
-#include "config/SettingCatalogue.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
 #include "shell/DisplayCheck.h"
@@ -22,7 +21,7 @@ int main(int argc, char *argv[])
 {
     // A command runs without windows: no display needed, nothing handed over to a running copy.
     if (CommandRunner::wanted(argc, argv))
-        return CommandRunner::main(argc, argv, &SettingCatalogue::describe);
+        return CommandRunner::main(argc, argv);
 
     // Before anything is created: without a display there is nothing to run.
     if (!DisplayCheck::reachable()) {

@@ -8,7 +8,7 @@
 #include "link/RxTrace.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

@@ -5,11 +5,10 @@
 
 #include "compare/ComparisonReport.h"
 #include "compare/ListComparison.h"
+#include "exchange/PhoneExchange.h"
 #include "storage/TableFolderLock.h"
 
 #include <QString>
-
-#include <functional>
 
 class AdapterPort;
 class DownloadSession;
@@ -32,17 +31,13 @@ public:
         kCheckStopped = 6, // the check before an upload found something; nothing was sent
     };
 
-    // The description of a configuration key, as the configuration window shows it. The
-    // catalogue belongs to that window's folder, so the program hands it in.
-    using DescribeSetting = std::function<QString(const QString &key)>;
-
     // Whether the arguments ask for a run without windows: anything but Qt's own options.
     static bool wanted(int argc, char *argv[]);
     // The whole run: parses the arguments (without the program name), makes the core
     // application object and runs the command.
-    static int main(int argc, char *argv[], DescribeSetting describeSetting = {});
+    static int main(int argc, char *argv[]);
 
-    explicit CommandRunner(CommandLine commandLine, DescribeSetting describeSetting = {});
+    explicit CommandRunner(CommandLine commandLine);
     int run();
 
     // "velkaro 1.04 (Stand ...)" from the version record of the program file.
@@ -82,21 +77,16 @@ private:
     int openProtocol(ProtocolFile &protocol);
     int writeProtocol(ProtocolFile &protocol, const RxTrace &trace);
     int protocolFault(const ProtocolFile &protocol);
-    enum class Exchange {
-        Complete,  // the adapter has been silent for --ruhe seconds (maybe from the start)
-        NotTaken,  // the port did not take the request
-        BrokenOff, // the port went away before the quiet end
-        LineBusy,  // the line did not come to rest before the request
-    };
     // Waits until the line is quiet, then runs a download exchange until the adapter has been
     // silent for --ruhe seconds, showing the progress line.
-    Exchange runSession(AdapterPort &port, DownloadSession &session, CommandLine::Table which);
+    PhoneExchange::Outcome runSession(PhoneExchange &phone, CommandLine::Table which);
     // Reports an exchange that did not complete, ending with `outcome` (what is left as it was);
     // gives the exit code.
-    int exchangeFault(Exchange exchange, const DownloadSession &session, const QString &outcome);
-    // Sends the opening lines, the records and the closing lines as fast as the line takes
-    // them, showing the progress line, and waits until the queue has drained.
-    int sendUpload(AdapterPort &port, const QList<QByteArray> &records, CommandLine::Table which);
+    int exchangeFault(PhoneExchange::Outcome exchange, const DownloadSession &session,
+                      const QString &outcome);
+    // The upload with the progress line, until the queue has drained; reports how it ended.
+    int sendUpload(PhoneExchange &phone, const QList<QByteArray> &records,
+                   CommandLine::Table which);
     int adapterSilent();
     // Prints the comparison on standard output; kDone when equal, else kDiffers.
     int report(const ListComparison::Result &result, ComparisonReport::Purpose purpose);
@@ -104,7 +94,6 @@ private:
     void say(const QString &message) const;
 
     CommandLine m_commandLine;
-    DescribeSetting m_describeSetting; // for the configuration's export
     mutable ProgressLine m_progress;
     // The copy saveBackup() took: pruned into the history at the end, removed after a signal.
     QString m_backupTable;

@@ -1,7 +1,7 @@
 #include "config/F_ziele.h"
 
 #include "compare/widgets/CompareGridHook.h"
-#include "config/SettingCatalogue.h"
+#include "storage/SettingCatalogue.h"
 #include "storage/Field.h"
 #include "storage/ListFields.h"
 #include "storage/NameRule.h"
@@ -57,19 +57,6 @@ TFormZiele::TFormZiele(QWidget *parent) : ListForm(design(), parent)
 void TFormZiele::TimerStatusAunzeigeTimer()
 {
     progressTick();
-}
-
-void TFormZiele::storeEntry(const QString &key, const QString &value)
-{
-    // The key is read-only for the grid only; a download must still be able to write it.
-    TableNamenName->readOnly = false;
-    try {
-        TableNamen->appendValues({QString(), key, value});
-    } catch (...) {
-        TableNamenName->readOnly = true;
-        throw;
-    }
-    TableNamenName->readOnly = true;
 }
 
 void TFormZiele::showEvent(QShowEvent *event)

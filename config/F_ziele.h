@@ -19,7 +19,6 @@ public slots:
     void TimerStatusAunzeigeTimer();
 
 protected:
-    void storeEntry(const QString &key, const QString &value) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -28,6 +27,7 @@ private:
 
     Field *TableNamenName = nullptr;
     Field *TableNamenTelefon = nullptr;
+    // The design's name, misspelling ("Aunzeige") kept so the timer is found by it.
     QTimer *TimerStatusAunzeige = nullptr;
     Field *TableNamenAktion = nullptr;
 };

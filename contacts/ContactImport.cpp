@@ -17,6 +17,7 @@
 #include <QSet>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -69,10 +70,8 @@ bool sameContact(const ContactRecord &a, const ContactRecord &b)
     return a.line == b.line && a.name == b.name && a.company == b.company;
 }
 
-QString key(const QString &name, const QString &number)
-{
-    return name + QChar(0x1F) + number;
-}
+// A row's name and number; the pair shares both strings, so 20,000 keys cost no copies.
+using RowKey = std::pair<QString, QString>;
 
 } // namespace
 
@@ -121,18 +120,18 @@ ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &t
         return same;
     };
 
-    QSet<QString> present;                // name and number of every stored row
+    QSet<RowKey> present;                 // name and number of every stored row
     QHash<QString, QString> nameOfNumber; // the first name seen with each number
     for (int row = 0, rows = table.rowCount(); row < rows; ++row) {
         const QString name = table.value(row, nameIndex);
         QString number = table.value(row, numberIndex);
         number.remove(u' ');
-        present.insert(key(name, number));
+        present.insert({name, number});
         if (!nameOfNumber.contains(number))
             nameOfNumber.insert(number, name);
     }
 
-    QSet<QString> planned; // name and number of every row this import adds
+    QSet<RowKey> planned; // name and number of every row this import adds
     ImportPlan plan;
     plan.problems = read.problems;
     plan.entries.reserve(read.records.size());
@@ -205,9 +204,9 @@ ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &t
             }
             if (const QString rule = NameRule::message(e.name); !rule.isEmpty()) {
                 e.skipReason = QStringLiteral("Name abgelehnt: ") + rule;
-            } else if (present.contains(key(e.name, e.number))) {
+            } else if (present.contains({e.name, e.number})) {
                 e.skipReason = QStringLiteral("steht schon in der Namensliste");
-            } else if (planned.contains(key(e.name, e.number))) {
+            } else if (planned.contains({e.name, e.number})) {
                 e.skipReason = QStringLiteral("steht mehrmals in der Datei");
             } else {
                 const auto other = nameOfNumber.constFind(e.number);
@@ -215,7 +214,7 @@ ImportPlan ContactImport::plan(const ContactReadResult &read, const ListTable &t
                     e.sameNumberAs = *other;
                 else
                     nameOfNumber.insert(e.number, e.name);
-                planned.insert(key(e.name, e.number));
+                planned.insert({e.name, e.number});
             }
             plan.entries.append(e);
         }
@@ -239,12 +238,18 @@ ImportPlan ContactImport::planFile(const QString &path, ContactFormat format,
         fail(QStringLiteral("Die Datei \"%1\" ist zu groß (mehr als %2 MB).")
                  .arg(shown)
                  .arg(kMaxFileSize / (1024 * 1024)));
-    errno = 0;
-    const QByteArray data = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
-                 .arg(shown, errno != 0 ? SystemFault::text(errno) : file.errorString()));
-    const ContactReadResult contacts = read(data, format);
+    // Read into a buffer of the file's own size, and let it go before the plan is made: the
+    // records hold all that is needed, and the plan of a large book is the import's peak.
+    const ContactReadResult contacts = [&] {
+        QByteArray data(file.size(), Qt::Uninitialized);
+        errno = 0;
+        const qint64 got = file.read(data.data(), data.size());
+        if (got < 0 || file.error() != QFileDevice::NoError)
+            fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
+                     .arg(shown, errno != 0 ? SystemFault::text(errno) : file.errorString()));
+        data.truncate(got);
+        return read(data, format);
+    }();
     if (!contacts.refusal.isEmpty())
         fail(QStringLiteral("Die Datei \"%1\" lässt sich nicht importieren: %2.")
                  .arg(shown, contacts.refusal));

@@ -5,7 +5,7 @@
 //
 // Input: byte 0 picks the section and key, bytes 1-4 the number; the rest is the file.
 #include "ScratchDirectory.h"
-#include "shell/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Any bytes as the settings file: reading never fails, and a written value always reads back.
-#include "shell/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <cstdint>
 #include <cstdlib>

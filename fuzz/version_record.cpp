@@ -6,7 +6,7 @@
 // Input: byte 0 even: the rest is the program file as it is; odd: the rest is the content of the
 // version section of a small valid ELF file built around it.
 #include "ScratchDirectory.h"
-#include "shell/VersionRecord.h"
+#include "settings/VersionRecord.h"
 
 #include <QByteArray>
 #include <QFile>

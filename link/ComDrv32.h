@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <functional>
 
+// The file keeps the design's unit name ComDrv32: it is the termios serial port driver.
+//
 // The serial port of a list window, on termios: 2400 baud, 8 data bits, no parity, 1 stop bit, no
 // flow control, DTR and RTS raised, raw bytes both ways.
 //

@@ -2,8 +2,8 @@
 
 #include "contacts/widgets/ContactGridHook.h"
 #include "controls/DBGrid.h"
-#include "shell/BackupSetting.h"
-#include "shell/CountrySetting.h"
+#include "settings/BackupSetting.h"
+#include "settings/CountrySetting.h"
 #include "storage/Field.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
@@ -57,11 +57,6 @@ TFormNamen::TFormNamen(QWidget *parent) : ListForm(design(), parent)
 void TFormNamen::TimerStatusAnzeigeTimer()
 {
     progressTick();
-}
-
-void TFormNamen::storeEntry(const QString &key, const QString &value)
-{
-    TableNamen->appendValues({key, value});
 }
 
 void TFormNamen::TableNamenNameValidate(const Field &sender, const QString &value)

@@ -1,6 +1,6 @@
 #include "shell/Application.h"
 
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -44,10 +44,11 @@ QString Application::title()
     return QString::fromUtf8(kTitle);
 }
 
-void Application::showError(const QString &message)
+void Application::showError(const QString &message, QWidget *owner)
 {
     // Owned by the window in use, so that it stays above it and hands the focus back.
-    QWidget *owner = activeModalWidget() ? activeModalWidget() : activeWindow();
+    if (!owner)
+        owner = activeModalWidget() ? activeModalWidget() : activeWindow();
     QMessageBox box(QMessageBox::Critical, title(), withFullStop(ProgramDir::forDisplay(message)),
                     QMessageBox::Ok, owner);
     box.exec();

@@ -18,7 +18,8 @@ public:
 
     static QString title();
     // Shows the error box that an escaping exception gets; for code that must report and go on.
-    static void showError(const QString &message);
+    // Without an owner the box belongs to the modal window in use, else to the active window.
+    static void showError(const QString &message, QWidget *owner = nullptr);
     // A message ending in a character that sorts after "." gets a full stop; "!" or "." keep
     // theirs.
     static QString withFullStop(const QString &message);

@@ -2,8 +2,8 @@
 
 #include "shell/Accelerators.h"
 #include "shell/Fonts.h"
-#include "shell/ProgramDir.h"
-#include "shell/VersionRecord.h"
+#include "settings/ProgramDir.h"
+#include "settings/VersionRecord.h"
 
 #include <QLabel>
 #include <QPushButton>

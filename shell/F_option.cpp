@@ -3,7 +3,7 @@
 #include "shell/Accelerators.h"
 #include "shell/Application.h"
 #include "shell/Fonts.h"
-#include "shell/PortSetting.h"
+#include "settings/PortSetting.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "shell/Handbook.h"
 
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "BackupGridHook.h"
 
 #include "BackupListDialog.h"
+#include "shell/Application.h"
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
-#include <QMessageBox>
 
 #include <exception>
 
@@ -63,8 +63,5 @@ bool BackupGridHook::restore(const QString &copyPath)
 
 void BackupGridHook::showError(const QString &text) const
 {
-    // A message that ends in a letter or digit gets its full stop, as the error box gives it.
-    const bool open = !text.isEmpty() && text.back() > QLatin1Char('.');
-    QMessageBox::critical(m_grid->window(), QStringLiteral("Wiederherstellen"),
-                          open ? text + QLatin1Char('.') : text);
+    Application::showError(text, m_grid->window());
 }

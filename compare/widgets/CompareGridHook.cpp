@@ -4,6 +4,7 @@
 #include "controls/GridMenuKey.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
+#include "shell/Application.h"
 #include "storage/ListTable.h"
 #include "sync/SyncAncestor.h"
 
@@ -100,7 +101,7 @@ void CompareGridHook::startReading()
     TCommPortDriver *port = m_link.port;
     ListTable *table = m_link.table;
     m_session = new DownloadSession(
-        m_link.kind, [table](const QByteArray &text) { return table->tableToScreenText(text); },
+        m_link.kind, table->codec().toScreen,
         [port](QByteArrayView line) { return port->SendText(line); }, this);
     connect(port, &TCommPortDriver::ReceiveData, m_session.data(), &DownloadSession::receive);
     connect(m_session.data(), &DownloadSession::finished, this, &CompareGridHook::readingFinished);
@@ -202,5 +203,5 @@ void CompareGridHook::showProgress(const QString &text)
 
 void CompareGridHook::showError(const QString &text) const
 {
-    QMessageBox::critical(m_grid->window(), ComparisonDialog::title(m_purpose), text);
+    Application::showError(text, m_grid->window());
 }

@@ -4,6 +4,7 @@
 #include "contacts/ContactExport.h"
 #include "contacts/ContactImport.h"
 #include "controls/GridMenuKey.h"
+#include "shell/Application.h"
 #include "storage/BackupHistory.h"
 #include "storage/ListTable.h"
 
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <stdexcept>
@@ -103,7 +103,7 @@ int ContactGridHook::importFile(const QString &path)
         ContactImport::apply(plan, *m_table);
         return plan.addedCount();
     } catch (const std::exception &e) {
-        QMessageBox::critical(window, QStringLiteral("Importieren"), QString::fromUtf8(e.what()));
+        Application::showError(QString::fromUtf8(e.what()), window);
         return 0;
     }
 }
@@ -115,8 +115,7 @@ void ContactGridHook::exportFile(const QString &path)
         ContactExport::exportNames(*m_table, path, format.value_or(ContactFormat::Csv),
                                    m_country());
     } catch (const std::exception &e) {
-        QMessageBox::critical(m_grid->window(), QStringLiteral("Exportieren"),
-                              QString::fromUtf8(e.what()));
+        Application::showError(QString::fromUtf8(e.what()), m_grid->window());
     }
 }
 

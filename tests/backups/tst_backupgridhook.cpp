@@ -1,7 +1,7 @@
-#include "../TestFiles.h"
 #include "../listwindow/ListWindowFixture.h"
 #include "../listwindow/MessageBoxCatcher.h"
 #include "../shell/ModalDriver.h"
+#include "tests/support/TestFiles.h"
 
 #include "controls/DBGrid.h"
 #include "shell/Application.h"
@@ -104,6 +104,7 @@ private slots:
     void pendingEditGoesIntoTheBackup();
     void restoreRepairsADamagedTable();
     void restoreWaitsForTheCommandLine();
+    void vanishedCopyReachesTheErrorBox();
 
 private:
     // Writes the table and three copies of it (the middle one damaged), then opens the window.
@@ -416,6 +417,34 @@ void TestBackupGridHook::restoreWaitsForTheCommandLine()
     QCOMPARE(readBytes(tablePath()), current);
     QCOMPARE(historyFiles().size(), 3);
     QCOMPARE(m_window.form->table()->rowCount(), 4);
+}
+
+void TestBackupGridHook::vanishedCopyReachesTheErrorBox()
+{
+    // The copy goes while the dialog lists it: the failure shows in the application's error box,
+    // and the table stays as it was.
+    const QByteArray current = tableBytes(kCurrent);
+    QVERIFY(open(QStringLiteral("namen"), current));
+    MessageBoxCatcher boxes;
+    bool removed = false;
+    ModalDriver driver(
+        [&](QWidget *dialog) {
+            removed = QFile::remove(copyPath(2));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                            Qt::Key_W, Qt::AltModifier);
+        },
+        "BackupListDialog");
+    driver.arm();
+    QVERIFY(chooseBackups());
+    QTRY_VERIFY(driver.acted());
+    QVERIFY(removed);
+    QTRY_COMPARE(boxes.texts().size(), 1);
+    QCOMPARE(boxes.captions(), QStringList{QStringLiteral("Zidaz 30 Oruderiduz")});
+    QVERIFY2(boxes.texts().first().contains(stamped(tableName(), 2)),
+             qPrintable(boxes.texts().first()));
+    QVERIFY(boxes.texts().first().endsWith(QLatin1Char('.')));
+    QCOMPARE(readBytes(tablePath()), current);
+    QVERIFY(m_window.form->table()->isOpen());
 }
 
 int main(int argc, char *argv[])

@@ -7,7 +7,7 @@
 #include "controls/Gauge95.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 #include "storage/ListTable.h"
 
 #include <QAction>
@@ -51,6 +51,7 @@ public:
             }
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 lines << QStringLiteral("box: ") + box->text();
+                captions << box->windowTitle();
                 box->done(QMessageBox::Ok);
             } else if (auto *dialog = qobject_cast<ComparisonDialog *>(modal)) {
                 lines << QStringLiteral("dialog: ") +
@@ -76,6 +77,7 @@ public:
     void cancelProgress() { m_cancelProgress = true; }
 
     QStringList lines;
+    QStringList captions; // of the message boxes
     bool progressSeen = false;
 
 private:
@@ -358,6 +360,7 @@ void TestWindow::silentAdapterIsNotADifference()
     QTRY_VERIFY_WITH_TIMEOUT(!catcher.lines.isEmpty(), 30000);
     QCOMPARE(catcher.lines, QStringList{"box: Der Adapter hat nach der Anfrage 3 s lang nichts "
                                         "gesendet; es wurde nichts verglichen."});
+    QCOMPARE(catcher.captions, QStringList{QStringLiteral("Zidaz 30 Oruderiduz")});
 }
 
 void TestWindow::cancelShowsNothing()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -24,6 +25,7 @@ private slots:
     void dropFile();
     void dragOfOtherFilesIsRefused();
     void refusedFileShowsWhy();
+    void exportIntoAFolderShowsWhy();
     void contextMenu();
     void exportFile_data();
     void exportFile();
@@ -46,6 +48,23 @@ void answerDialog(QObject *context, const QString &button, bool *seen)
             QTest::mouseClick(b, Qt::LeftButton);
         else
             modal->close();
+    });
+    poll->start();
+}
+
+// Records the next message box's caption and text once it is up, and closes it.
+void catchBox(QObject *context, QString *caption, QString *text)
+{
+    auto *poll = new QTimer(context);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, caption, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->deleteLater();
+        *caption = box->windowTitle();
+        *text = box->text();
+        box->close();
     });
     poll->start();
 }
@@ -136,27 +155,44 @@ void TestGridHook::refusedFileShowsWhy()
                      QEvent::DragEnter));
 
     const QString file = contactstest::dataPath(QStringLiteral("no_number_column.csv"));
+    QString caption;
     QString shown;
-    auto *poll = new QTimer(this);
-    poll->setInterval(10);
-    connect(poll, &QTimer::timeout, this, [poll, &shown] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->deleteLater();
-        shown = box->text();
-        box->close();
-    });
-    poll->start();
+    catchBox(this, &caption, &shown);
     QVERIFY(sendDrop(grid.viewport(), file, QEvent::DragEnter));
     QVERIFY(sendDrop(grid.viewport(), file, QEvent::Drop));
     QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(caption, QStringLiteral("Zidaz 30 Oruderiduz"));
     QCOMPARE(shown, QStringLiteral("Die Datei \"%1\" lässt sich nicht importieren: ihre Kopfzeile "
                                    "nennt keine Spalte mit Rufnummern (etwa \"Telefon\", "
                                    "\"Mobiltelefon\", \"Mobile Phone\" oder \"Phone 1 - "
                                    "Value\").")
                         .arg(file));
     QCOMPARE(contactstest::rowsOf(table), QStringList{QStringLiteral("Alt|01")});
+}
+
+// The export's failure goes to the application's error box too; the folder stays a folder.
+void TestGridHook::exportIntoAFolderShowsWhy()
+{
+    QTemporaryDir dir;
+    ListTable table(QStringLiteral("namen"));
+    contactstest::openNamen(table, dir.path());
+    table.appendValues({QStringLiteral("Anna"), QStringLiteral("01")});
+    QTableView grid;
+    ContactGridHook hook(
+        &grid, &table, [] { return QStringLiteral("DE"); }, [] { return 30; });
+    grid.show();
+    const QString folder = dir.filePath(QStringLiteral("ordner.csv"));
+    QVERIFY(QDir().mkpath(folder));
+
+    QString caption;
+    QString shown;
+    catchBox(this, &caption, &shown);
+    hook.exportFile(folder);
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(caption, QStringLiteral("Zidaz 30 Oruderiduz"));
+    QVERIFY2(shown.startsWith(QStringLiteral("Die Datei \"%1\"").arg(folder)), qPrintable(shown));
+    QVERIFY(shown.endsWith(QLatin1Char('.')));
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 void TestGridHook::contextMenu()

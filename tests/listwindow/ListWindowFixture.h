@@ -1,11 +1,11 @@
 #pragma once
 
-#include "../SimAdapter.h"
-#include "PtyPeer.h"
+#include "tests/support/PtyPeer.h"
+#include "tests/support/SimAdapter.h"
 
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QString>
 #include <QTemporaryDir>

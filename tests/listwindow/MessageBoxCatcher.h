@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <functional>
 
-// Answers every message box that opens while it lives, recording its text, after an optional
-// action that runs while the box is still open.
+// Answers every message box that opens while it lives, recording its text and caption, after an
+// optional action that runs while the box is still open.
 class MessageBoxCatcher : public QObject
 {
 public:
@@ -20,6 +20,7 @@ public:
                 return;
             m_busy = true;
             m_texts << box->text();
+            m_captions << box->windowTitle();
             if (m_whileOpen)
                 m_whileOpen();
             box->done(QMessageBox::Ok);
@@ -28,10 +29,12 @@ public:
         m_poll.start(10);
     }
     const QStringList &texts() const { return m_texts; }
+    const QStringList &captions() const { return m_captions; }
 
 private:
     std::function<void()> m_whileOpen;
     QTimer m_poll;
     QStringList m_texts;
+    QStringList m_captions;
     bool m_busy = false;
 };

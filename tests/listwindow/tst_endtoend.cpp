@@ -7,7 +7,7 @@
 #include "link/ComDrv32.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 #include "storage/ListTable.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "listwindow/FindBar.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 #include "storage/Field.h"
 #include "storage/ListTable.h"
 

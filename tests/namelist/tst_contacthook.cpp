@@ -4,7 +4,7 @@
 #include "contacts/widgets/ContactGridHook.h"
 #include "controls/DBGrid.h"
 #include "namelist/F_namen.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QApplication>
 #include <QDir>

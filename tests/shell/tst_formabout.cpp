@@ -2,7 +2,7 @@
 #include "ModalDriver.h"
 #include "shell/Application.h"
 #include "shell/F_info.h"
-#include "shell/VersionRecord.h"
+#include "settings/VersionRecord.h"
 
 #include <QFile>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "shell/Application.h"
 #include "shell/F_haupt.h"
 #include "shell/F_option.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QDir>
 #include <QFile>

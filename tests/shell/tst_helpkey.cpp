@@ -11,7 +11,7 @@
 #include "shell/F_option.h"
 #include "shell/Handbook.h"
 #include "shell/HelpKey.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 #include "uploadcheck/widgets/UploadCheckDialog.h"
 
 #include <QApplication>

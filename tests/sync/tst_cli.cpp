@@ -1,10 +1,10 @@
-#include "../ProgramRun.h"
-#include "../SimAdapter.h"
-#include "../TestFiles.h"
 #include "cli/CommandLine.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
 #include "sync/SyncAncestor.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/SimAdapter.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

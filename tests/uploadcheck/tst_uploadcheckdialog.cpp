@@ -4,7 +4,7 @@
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
 #include "shell/Application.h"
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 #include "storage/ListTable.h"
 
 #include <QApplication>

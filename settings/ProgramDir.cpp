@@ -1,4 +1,4 @@
-#include "shell/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QCoreApplication>
 #include <QFile>

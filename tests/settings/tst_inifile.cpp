@@ -1,6 +1,6 @@
-#include "shell/IniFile.h"
-#include "shell/PortSetting.h"
-#include "shell/ProgramDir.h"
+#include "settings/IniFile.h"
+#include "settings/PortSetting.h"
+#include "settings/ProgramDir.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,8 +8,6 @@
 class CountrySetting
 {
 public:
-    static constexpr QLatin1String kDefault{"DE"};
-
     // The default when the key is absent or empty, or the file cannot be read.
     static QString read();
 };

@@ -1,4 +1,4 @@
-#include "shell/VersionRecord.h"
+#include "settings/VersionRecord.h"
 
 #include <QFile>
 #include <QList>

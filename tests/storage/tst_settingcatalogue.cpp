@@ -1,4 +1,4 @@
-#include "config/SettingCatalogue.h"
+#include "storage/SettingCatalogue.h"
 
 #include <QTest>
 

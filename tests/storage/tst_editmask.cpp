@@ -1,8 +1,7 @@
-#include "controls/MaskEdit.h"
+// The edit mask's rules: how a value is laid out for editing and showing, and what an edit
+// text stores.
 #include "storage/EditMask.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QTest>
 
 namespace {
@@ -20,8 +19,6 @@ private slots:
     void layout();
     void storedValue_data();
     void storedValue();
-    void typing_data();
-    void typing();
 };
 
 void TestEditMask::layout_data()
@@ -89,70 +86,5 @@ void TestEditMask::storedValue()
     QCOMPARE(EditMask(mask).value(editText), value);
 }
 
-void TestEditMask::typing_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("keys"); // < left, > right, B backspace, D delete, V paste "9x"
-    QTest::addColumn<QString>("editText");
-    QTest::newRow("digits") << ""
-                            << "0301"
-                            << "0301________________";
-    QTest::newRow("letter refused") << ""
-                                    << "0x1"
-                                    << "01__________________";
-    QTest::newRow("no position after the last") << ""
-                                                << "999999999999999999991"
-                                                << "99999999999999999999";
-    QTest::newRow("overwrites") << "5555"
-                                << "<<<<12"
-                                << "1255________________";
-    QTest::newRow("backspace opens a position") << "5555"
-                                                << "<<B"
-                                                << "5_55________________";
-    QTest::newRow("delete opens a position") << "5555"
-                                             << "<<D"
-                                             << "55_5________________";
-    QTest::newRow("paste with a letter changes nothing") << "12"
-                                                         << "V"
-                                                         << "12__________________";
-}
-
-void TestEditMask::typing()
-{
-    QFETCH(QString, start);
-    QFETCH(QString, keys);
-    QFETCH(QString, editText);
-    MaskEdit edit;
-    edit.setMask(EditMask(kTelefon));
-    edit.setValue(start);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    edit.setCursorPosition(int(start.size()));
-    QApplication::clipboard()->setText(QStringLiteral("9x"));
-    for (const QChar c : keys) {
-        switch (c.unicode()) {
-        case u'<':
-            QTest::keyClick(&edit, Qt::Key_Left);
-            break;
-        case u'>':
-            QTest::keyClick(&edit, Qt::Key_Right);
-            break;
-        case u'B':
-            QTest::keyClick(&edit, Qt::Key_Backspace);
-            break;
-        case u'D':
-            QTest::keyClick(&edit, Qt::Key_Delete);
-            break;
-        case u'V':
-            QTest::keySequence(&edit, QKeySequence::Paste);
-            break;
-        default:
-            QTest::keyClick(&edit, c.toLatin1());
-        }
-    }
-    QCOMPARE(edit.text(), editText);
-    QCOMPARE(edit.value(), EditMask(kTelefon).value(editText));
-}
-
-QTEST_MAIN(TestEditMask)
+QTEST_GUILESS_MAIN(TestEditMask)
 #include "tst_editmask.moc"

@@ -1,5 +1,5 @@
-#include "shell/PortSetting.h"
-#include "shell/ProgramDir.h"
+#include "settings/PortSetting.h"
+#include "settings/ProgramDir.h"
 #include "storage/ListTable.h"
 
 #include <QDir>
