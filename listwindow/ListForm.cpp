@@ -11,16 +11,17 @@
 #include "link/ReceiveStream.h"
 #include "link/UploadPacer.h"
 #include "listwindow/FindBar.h"
-#include "shell/Application.h"
 #include "settings/BackupSetting.h"
-#include "shell/Fonts.h"
 #include "settings/PortSetting.h"
 #include "settings/ProgramDir.h"
+#include "shell/Application.h"
+#include "shell/Fonts.h"
 #include "storage/BackupHistory.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
 #include "storage/TableFolderLock.h"
 #include "sync/SyncAncestor.h"
+#include "sync/widgets/SyncGridHook.h"
 #include "uploadcheck/widgets/UploadCheckDialog.h"
 
 #include <QDir>
@@ -455,6 +456,13 @@ CompareGridHook *ListForm::attachCompare(QMenu *menu)
                                      }},
                                     menu);
     connect(this, &ListForm::uploadDrained, m_compare, &CompareGridHook::uploadDrained);
+    // The sync ends in the same checked upload, so it joins the same menu.
+    // The grid owns it.
+    new SyncGridHook(DBGridNamen,
+                     {m_design.kind, TableNamen, CommPortDriver,
+                      [this] { return readyForRestore(); }, [this] { m_compare->uploadAndCheck(); },
+                      &BackupSetting::read},
+                     m_compare->contextMenu());
     return m_compare;
 }
 

@@ -95,7 +95,8 @@ protected:
     void progressTick();
     QTimer *progressTimer() const;
 
-    // Comparing with the phone on the grid's menu: into `menu` when the grid has one already.
+    // Comparing with the phone, and the sync, on the grid's menu: into `menu` when the grid has
+    // one already.
     // Once the grid is made; a second call returns the same hook.
     CompareGridHook *attachCompare(QMenu *menu = nullptr);
     // The history of backups on the grid's menu, below what is in it. Once the grid is made; a

@@ -6,8 +6,8 @@
 #include "controls/DataSource.h"
 #include "controls/Gauge95.h"
 #include "namelist/F_namen.h"
-#include "shell/Application.h"
 #include "settings/ProgramDir.h"
+#include "shell/Application.h"
 #include "storage/ListTable.h"
 
 #include <QAction>
@@ -186,11 +186,16 @@ void TestWindow::menuOnBothWindows_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("entries");
-    const QStringList names = {"&Importieren...",          "&Exportieren...",       "",
-                               "Mit Telefon &vergleichen", "Hochladen und &prüfen", "",
+    const QStringList names = {"&Importieren...",
+                               "&Exportieren...",
+                               "",
+                               "Mit Telefon &vergleichen",
+                               "Hochladen und &prüfen",
+                               "Mit Telefon &abgleichen...",
+                               "",
                                "&Sicherungen..."};
-    const QStringList config = {"Mit Telefon &vergleichen", "Hochladen und &prüfen", "",
-                                "&Sicherungen..."};
+    const QStringList config = {"Mit Telefon &vergleichen", "Hochladen und &prüfen",
+                                "Mit Telefon &abgleichen...", "", "&Sicherungen..."};
     for (const char *how : {"mouse", "menu key", "Shift+F10"}) {
         QTest::addRow("namen, %s", how) << "namen" << how << names;
         QTest::addRow("konfig, %s", how) << "konfig" << how << config;
