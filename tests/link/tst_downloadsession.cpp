@@ -1,6 +1,6 @@
-#include "PtyPair.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
+#include "tests/support/PtyPeer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -67,8 +67,8 @@ void TestDownloadSession::readsTheList()
     QFETCH(QByteArray, request);
     QFETCH(Entries, expected);
 
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
@@ -101,8 +101,8 @@ void TestDownloadSession::readsTheList()
 
 void TestDownloadSession::silenceEndsWithNothingReceived()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
@@ -163,8 +163,8 @@ void TestDownloadSession::closedPortSendsNothing()
 
 void TestDownloadSession::failedStoreEndsTheSession()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));

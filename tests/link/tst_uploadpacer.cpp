@@ -1,6 +1,6 @@
-#include "PtyPair.h"
 #include "link/ComDrv32.h"
 #include "link/UploadPacer.h"
+#include "tests/support/PtyPeer.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -298,8 +298,8 @@ void TestUploadPacer::queueWatched()
 
 void TestUploadPacer::realPortDrains()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     // The line runs ten times faster than 2400 baud, so the test takes a second, not sixteen.
     QElapsedTimer elapsed;
     elapsed.start();
