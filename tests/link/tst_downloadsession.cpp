@@ -120,8 +120,8 @@ void TestDownloadSession::silenceEndsWithNothingReceived()
 
 void TestDownloadSession::withoutQuietEndRunsUntilCancelled()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
