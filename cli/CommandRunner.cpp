@@ -1,19 +1,20 @@
 #include "CommandRunner.h"
 
-#include "AdapterPort.h"
 #include "ExportFile.h"
 #include "HelpText.h"
 #include "PortHolder.h"
 #include "ProgressLine.h"
 #include "ProtocolFile.h"
 #include "SignalGuard.h"
-#include "TableSetup.h"
 #include "UploadQuestion.h"
 
 #include "compare/ComparisonReport.h"
 #include "compare/ListComparison.h"
 #include "contacts/ContactExport.h"
 #include "contacts/ContactImport.h"
+#include "exchange/AdapterPort.h"
+#include "exchange/ExchangeTable.h"
+#include "exchange/PhoneExchange.h"
 #include "link/AdapterProtocol.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
@@ -50,16 +51,6 @@
 
 namespace {
 
-constexpr int kTickMs = 50;
-constexpr int kDrawIntervalMs = 100;
-constexpr quint16 kMinRoom = 44;
-// Before a request the line must have been quiet this long: an adapter sends a reply without
-// pauses, so a gap this long means the rest of an earlier one is over.
-constexpr int kSettleQuietMs = 500;
-// A reply of a few hundred entries at 2400 baud is over by then; a line still busy is not
-// waited for longer.
-constexpr int kSettleMaxMs = 30000;
-
 void writeText(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -93,8 +84,7 @@ AdapterProtocol::Kind kindOf(CommandLine::Table table)
 
 QString unitOf(CommandLine::Table table)
 {
-    return table == CommandLine::Table::Configuration ? QStringLiteral("Einträge")
-                                                      : QStringLiteral("Namen");
+    return ExchangeTable::unit(kindOf(table));
 }
 
 // A folder given by a name that is not valid UTF-8 cannot pass through a QString; it is named
@@ -302,7 +292,7 @@ QString CommandRunner::directory() const
 
 QString CommandRunner::tablePath(CommandLine::Table table) const
 {
-    return directory() + QLatin1Char('/') + CommandLine::tableName(table) + QStringLiteral(".DBF");
+    return ExchangeTable::tablePath(directory(), kindOf(table));
 }
 
 int CommandRunner::keep() const
@@ -444,8 +434,8 @@ int CommandRunner::download()
         return code;
 
     const SignalGuard::Hold hold;
-    ListTable table(CommandLine::tableName(which));
-    TableSetup::addFields(table, which);
+    ListTable table(ExchangeTable::tableName(kindOf(which)));
+    ExchangeTable::setUpFields(table, kindOf(which));
     table.setDirectory(directory());
     QString copy;
     if (const int code = saveBackup(table.filePath(), &copy))
@@ -456,16 +446,15 @@ int CommandRunner::download()
     // The list is read into memory and replaces the table only once it is complete, so a
     // download that is cut off or gets nothing leaves the table as it was. The table is closed:
     // its conversion is that of the new file.
-    DownloadSession session(
-        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
-        [&port](QByteArrayView line) { return port.send(line); });
-    const Exchange exchange = runSession(port, session, which);
+    PhoneExchange phone(port, kind, table.codec());
+    const DownloadSession &session = phone.session();
+    const PhoneExchange::Outcome exchange = runSession(phone, which);
     if (SignalGuard::caught())
         return interrupted(nothingDone());
     const bool protocolWritten = protocol.write(session.trace());
     const QString untouched =
         QStringLiteral("die Tabelle \"%1\" ist unverändert").arg(native(table.filePath()));
-    if (exchange != Exchange::Complete)
+    if (exchange != PhoneExchange::Outcome::Complete)
         return exchangeFault(exchange, session, untouched);
     if (!protocolWritten)
         return protocolFault(protocol);
@@ -475,12 +464,12 @@ int CommandRunner::download()
     // Lines with the prefix but no entry in the table: no separator, or refused by a field rule.
     qint64 refused = session.entryCount() - session.entries().size();
     try {
-        TableSetup::replaceEntries(table, which, session.entries(),
-                                   [&](const DownloadSession::Entry &entry, const QString &why) {
-                                       ++refused;
-                                       say(QStringLiteral("Eintrag \"%1\" übergangen: %2.")
-                                               .arg(entry.key, trimmedMessage(why)));
-                                   });
+        ExchangeTable::replaceEntries(table, session.entries(),
+                                      [&](const DownloadSession::Entry &entry, const QString &why) {
+                                          ++refused;
+                                          say(QStringLiteral("Eintrag \"%1\" übergangen: %2.")
+                                                  .arg(entry.key, trimmedMessage(why)));
+                                      });
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; ") + untouched + QLatin1Char('.'));
         return kTableFault;
@@ -511,8 +500,8 @@ int CommandRunner::upload()
     if (const int code = openProtocol(protocol))
         return code;
 
-    ListTable table(CommandLine::tableName(which));
-    TableSetup::addFields(table, which);
+    ListTable table(ExchangeTable::tableName(kindOf(which)));
+    ExchangeTable::setUpFields(table, kindOf(which));
     table.setDirectory(directory());
     // An upload replaces the phone's whole list: a table that is not there must not empty it.
     if (const int code = requireTable(table, QStringLiteral("gesendet")))
@@ -522,14 +511,7 @@ int CommandRunner::upload()
     QList<UploadCheck::Finding> findings;
     try {
         table.openOrCreate();
-        const int name = table.fieldIndex(QStringLiteral("Name"));
-        const int telefon = table.fieldIndex(QStringLiteral("Telefon"));
-        auto toTable = [&table](const QString &text, qsizetype limit) {
-            return table.screenToTableText(text, limit);
-        };
-        for (int row = 0; row < table.rowCount(); ++row)
-            records.append(AdapterProtocol::recordLine(kind, table.value(row, name),
-                                                       table.value(row, telefon), toTable));
+        records = ExchangeTable::recordLines(kind, table);
         if (m_commandLine.check)
             rows = ListComparison::tableRows(table, kind);
         findings = UploadCheck::check(kind, table);
@@ -551,26 +533,23 @@ int CommandRunner::upload()
     if (const int code = saveBackup(table.filePath(), &copy))
         return code;
 
-    ReceiveStream stream(AdapterProtocol::replyPrefix(kind), [&table](const QByteArray &text) {
-        return table.tableToScreenText(text);
-    });
+    ReceiveStream stream(AdapterProtocol::replyPrefix(kind), table.codec().toScreen);
     QObject::connect(&port, &AdapterPort::received, &port,
                      [&](const QByteArray &data) { stream.receive(data); });
 
-    if (const int code = sendUpload(port, records, which))
+    PhoneExchange phone(port, kind, table.codec());
+    if (const int code = sendUpload(phone, records, which))
         return code;
 
     // The read-back starts once the upload has left the queue, so the upload's bytes on the line
     // are those of a plain upload; the stream above goes on tracing the replies.
-    DownloadSession session(
-        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
-        [&port](QByteArrayView line) { return port.send(line); });
+    const DownloadSession &session = phone.session();
     if (m_commandLine.check) {
         // The adapter's answers to the upload must be over before the read-back is asked for.
-        const Exchange exchange = runSession(port, session, which);
+        const PhoneExchange::Outcome exchange = runSession(phone, which);
         if (SignalGuard::caught())
             return interrupted(QStringLiteral("die Liste ist hochgeladen, aber nicht geprüft"));
-        if (exchange != Exchange::Complete) {
+        if (exchange != PhoneExchange::Outcome::Complete) {
             writeProtocol(protocol, stream.trace());
             return exchangeFault(exchange, session,
                                  QStringLiteral("die Liste ist hochgeladen, aber nicht geprüft"));
@@ -590,174 +569,84 @@ int CommandRunner::upload()
                   ComparisonReport::Purpose::ReadBack);
 }
 
-CommandRunner::Exchange CommandRunner::runSession(AdapterPort &port, DownloadSession &session,
-                                                  CommandLine::Table which)
+PhoneExchange::Outcome CommandRunner::runSession(PhoneExchange &phone, CommandLine::Table which)
 {
-    switch (port.settle(kSettleQuietMs, kSettleMaxMs)) {
-    case AdapterPort::Settle::Quiet:
-        break;
-    case AdapterPort::Settle::Busy:
-        return Exchange::LineBusy;
-    case AdapterPort::Settle::Lost:
-        return Exchange::BrokenOff;
-    }
-    session.setQuietMs(m_commandLine.quietSeconds * 1000);
-    QEventLoop loop;
-    QObject::connect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
-    QObject::connect(&session, &DownloadSession::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&SignalGuard::install(), &SignalGuard::interrupted, &loop, &QEventLoop::quit);
-    QTimer draw;
-    draw.setInterval(kDrawIntervalMs);
-    QObject::connect(&draw, &QTimer::timeout, &loop, [&] {
-        // A port that went away ends the wait at once: its silence is no quiet end.
-        if (port.isLost()) {
-            session.cancel();
-            loop.quit();
-            return;
-        }
-        m_progress.show(ProgressLine::receiveText(
-            session.entryCount(), unitOf(which), session.receivedBytes(),
-            int(session.quietElapsedMs() / 1000), m_commandLine.quietSeconds));
-    });
-    if (!session.start())
-        return port.isLost() ? Exchange::BrokenOff : Exchange::NotTaken;
-    draw.start();
-    if (!SignalGuard::caught())
-        loop.exec();
-    draw.stop();
-    QObject::disconnect(&port, &AdapterPort::received, &session, &DownloadSession::receive);
+    phone.setStopCheck([] { return SignalGuard::caught() != 0; });
+    QObject::connect(&SignalGuard::install(), &SignalGuard::interrupted, &phone,
+                     &PhoneExchange::stop, Qt::UniqueConnection);
+    const PhoneExchange::Outcome outcome =
+        phone.download(m_commandLine.quietSeconds * 1000, [&](const DownloadSession &session) {
+            m_progress.show(ProgressLine::receiveText(
+                session.entryCount(), unitOf(which), session.receivedBytes(),
+                int(session.quietElapsedMs() / 1000), m_commandLine.quietSeconds));
+        });
     m_progress.finish();
-    return port.isLost() ? Exchange::BrokenOff : Exchange::Complete;
+    return outcome;
 }
 
-int CommandRunner::exchangeFault(Exchange exchange, const DownloadSession &session,
+int CommandRunner::exchangeFault(PhoneExchange::Outcome exchange, const DownloadSession &session,
                                  const QString &outcome)
 {
     switch (exchange) {
-    case Exchange::Complete:
+    case PhoneExchange::Outcome::Complete:
+    case PhoneExchange::Outcome::Stopped:
         return kDone;
-    case Exchange::NotTaken:
+    case PhoneExchange::Outcome::NotTaken:
         fail(QStringLiteral("%1 hat die Anfrage nicht angenommen; %2.").arg(portName(), outcome));
         return kPortUnavailable;
-    case Exchange::BrokenOff:
+    case PhoneExchange::Outcome::BrokenOff:
         fail(QStringLiteral("%1: die Übertragung ist nach %2 Bytes abgebrochen, die Verbindung "
                             "zum Adapter ist getrennt; %3.")
                  .arg(portName())
                  .arg(session.receivedBytes())
                  .arg(outcome));
         return kPortUnavailable;
-    case Exchange::LineBusy:
+    case PhoneExchange::Outcome::LineBusy:
         fail(QStringLiteral("%1: der Adapter sendet seit %2 s ohne Pause, die Anfrage wurde nicht "
                             "gesendet; %3.")
                  .arg(portName())
-                 .arg(kSettleMaxMs / 1000)
+                 .arg(PhoneExchange::kSettleMaxMs / 1000)
                  .arg(outcome));
         return kPortUnavailable;
     }
     return kPortUnavailable;
 }
 
-int CommandRunner::sendUpload(AdapterPort &port, const QList<QByteArray> &records,
+int CommandRunner::sendUpload(PhoneExchange &phone, const QList<QByteArray> &records,
                               CommandLine::Table which)
 {
-    const AdapterProtocol::Kind kind = kindOf(which);
-    const QList<QByteArray> opening = AdapterProtocol::uploadOpeningLines(kind);
-    const QList<QByteArray> closing = AdapterProtocol::uploadClosingLines(kind);
-    // Where each record line ends in the byte stream, to count the rows already on the line.
-    QList<qint64> recordEnds;
-    qint64 total = 0;
-    for (const QByteArray &line : opening)
-        total += line.size();
-    for (const QByteArray &line : records) {
-        total += line.size();
-        recordEnds.append(total);
-    }
-    for (const QByteArray &line : closing)
-        total += line.size();
-
-    qint64 queued = 0;
-    QElapsedTimer drawn;
-    drawn.start();
-    auto draw = [&](bool now) {
-        if (!now && drawn.elapsed() < kDrawIntervalMs)
-            return;
-        drawn.restart();
-        const qint64 onLine = std::max<qint64>(0, queued - (AdapterPort::kQueueSize - port.room()));
-        const qint64 rows =
-            std::upper_bound(recordEnds.begin(), recordEnds.end(), onLine) - recordEnds.begin();
-        m_progress.show(
-            ProgressLine::transferText(rows, records.size(), unitOf(which), onLine, total));
-    };
-    auto send = [&](const QByteArray &line) {
-        if (!port.send(line))
-            return false;
-        queued += line.size();
-        return true;
-    };
-    // Once a byte is on its way, the phone's old list is gone.
-    auto stopped = [&] {
-        if (queued == 0)
-            return interrupted(nothingDone());
-        return interrupted(QStringLiteral("nach %1 von %2 Bytes; das Telefon hat die Liste "
-                                          "möglicherweise nur zum Teil")
-                               .arg(queued)
-                               .arg(total));
-    };
-    auto lost = [&] {
+    phone.setStopCheck([] { return SignalGuard::caught() != 0; });
+    QObject::connect(&SignalGuard::install(), &SignalGuard::interrupted, &phone,
+                     &PhoneExchange::stop, Qt::UniqueConnection);
+    const PhoneExchange::Outcome outcome =
+        phone.upload(records, [&](const PhoneExchange::Transfer &transfer) {
+            m_progress.show(ProgressLine::transferText(transfer.rows, transfer.rowsTotal,
+                                                       unitOf(which), transfer.bytes,
+                                                       transfer.bytesTotal));
+        });
+    switch (outcome) {
+    case PhoneExchange::Outcome::Complete:
+        m_progress.finish();
+        return kDone;
+    case PhoneExchange::Outcome::BrokenOff:
         fail(QStringLiteral("%1 hat nach %2 von %3 Bytes nichts mehr angenommen; das Telefon hat "
                             "die Liste nur zum Teil.")
                  .arg(portName())
-                 .arg(queued)
-                 .arg(total));
+                 .arg(phone.queuedBytes())
+                 .arg(phone.totalBytes()));
         return kPortUnavailable;
-    };
-
-    draw(true);
-    for (const QByteArray &line : opening) {
-        if (SignalGuard::caught())
-            return stopped();
-        if (!send(line))
-            return lost();
+    case PhoneExchange::Outcome::Stopped:
+    case PhoneExchange::Outcome::NotTaken:
+    case PhoneExchange::Outcome::LineBusy:
+        break;
     }
-    for (const QByteArray &line : records) {
-        while (port.room() < kMinRoom) {
-            if (SignalGuard::caught())
-                return stopped();
-            draw(false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (SignalGuard::caught())
-            return stopped();
-        if (!send(line))
-            return lost();
-        draw(false);
-    }
-    for (const QByteArray &line : closing) {
-        if (SignalGuard::caught())
-            return stopped();
-        if (!send(line))
-            return lost();
-    }
-
-    // Done when the queue has drained to the adapter; replies meanwhile go to the trace.
-    QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(kTickMs);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        draw(false);
-        if (port.room() >= AdapterPort::kQueueSize)
-            loop.quit();
-    });
-    QObject::connect(&SignalGuard::install(), &SignalGuard::interrupted, &loop, &QEventLoop::quit);
-    tick.start();
-    if (port.room() < AdapterPort::kQueueSize && !SignalGuard::caught())
-        loop.exec();
-    tick.stop();
-    if (SignalGuard::caught())
-        return stopped();
-    draw(true);
-    m_progress.finish();
-    return kDone;
+    // Once a byte is on its way, the phone's old list is gone.
+    if (phone.queuedBytes() == 0)
+        return interrupted(nothingDone());
+    return interrupted(QStringLiteral("nach %1 von %2 Bytes; das Telefon hat die Liste "
+                                      "möglicherweise nur zum Teil")
+                           .arg(phone.queuedBytes())
+                           .arg(phone.totalBytes()));
 }
 
 int CommandRunner::adapterSilent()
@@ -787,8 +676,8 @@ int CommandRunner::compare()
         return code;
 
     // Only read: the table, its .BAK and the history stay as they are.
-    ListTable table(CommandLine::tableName(which));
-    TableSetup::addFields(table, which);
+    ListTable table(ExchangeTable::tableName(kindOf(which)));
+    ExchangeTable::setUpFields(table, kindOf(which));
     table.setDirectory(directory());
     if (const int code = requireTable(table, QStringLiteral("verglichen")))
         return code;
@@ -805,15 +694,14 @@ int CommandRunner::compare()
     AdapterPort port;
     if (const int code = openPort(port))
         return code;
-    DownloadSession session(
-        kind, [&table](const QByteArray &text) { return table.tableToScreenText(text); },
-        [&port](QByteArrayView line) { return port.send(line); });
+    PhoneExchange phone(port, kind, table.codec());
+    const DownloadSession &session = phone.session();
     // Nothing to undo here; held only so that a progress line on a terminal is ended first.
     const SignalGuard::Hold hold;
-    const Exchange exchange = runSession(port, session, which);
+    const PhoneExchange::Outcome exchange = runSession(phone, which);
     if (SignalGuard::caught())
         return interrupted(nothingDone());
-    if (exchange != Exchange::Complete) {
+    if (exchange != PhoneExchange::Outcome::Complete) {
         writeProtocol(protocol, session.trace());
         return exchangeFault(exchange, session, QStringLiteral("es wurde nichts verglichen"));
     }
@@ -836,8 +724,8 @@ int CommandRunner::importContacts()
                                                        : TableFolderLock::Mode::Exclusive))
         return code;
 
-    ListTable table(CommandLine::tableName(CommandLine::Table::Names));
-    TableSetup::addFields(table, CommandLine::Table::Names);
+    ListTable table(ExchangeTable::tableName(AdapterProtocol::Kind::NameList));
+    ExchangeTable::setUpFields(table, AdapterProtocol::Kind::NameList);
     const QString target = tablePath(CommandLine::Table::Names);
     // A missing table is planned against an empty one in a scratch folder and made only when
     // rows are stored: an import that stops early must not leave an empty list for an upload.
@@ -949,8 +837,8 @@ int CommandRunner::exportContacts()
     if (const int code = lockFolder(folderLock, TableFolderLock::Mode::Shared))
         return code;
 
-    ListTable table(CommandLine::tableName(which));
-    TableSetup::addFields(table, which);
+    ListTable table(ExchangeTable::tableName(kindOf(which)));
+    ExchangeTable::setUpFields(table, kindOf(which));
     table.setDirectory(directory());
     // Written over a table, an export would destroy the very list it is meant to keep.
     for (const CommandLine::Table t :

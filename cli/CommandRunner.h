@@ -5,6 +5,7 @@
 
 #include "compare/ComparisonReport.h"
 #include "compare/ListComparison.h"
+#include "exchange/PhoneExchange.h"
 #include "storage/TableFolderLock.h"
 
 #include <QString>
@@ -72,21 +73,16 @@ private:
     int openProtocol(ProtocolFile &protocol);
     int writeProtocol(ProtocolFile &protocol, const RxTrace &trace);
     int protocolFault(const ProtocolFile &protocol);
-    enum class Exchange {
-        Complete,  // the adapter has been silent for --ruhe seconds (maybe from the start)
-        NotTaken,  // the port did not take the request
-        BrokenOff, // the port went away before the quiet end
-        LineBusy,  // the line did not come to rest before the request
-    };
     // Waits until the line is quiet, then runs a download exchange until the adapter has been
     // silent for --ruhe seconds, showing the progress line.
-    Exchange runSession(AdapterPort &port, DownloadSession &session, CommandLine::Table which);
+    PhoneExchange::Outcome runSession(PhoneExchange &phone, CommandLine::Table which);
     // Reports an exchange that did not complete, ending with `outcome` (what is left as it was);
     // gives the exit code.
-    int exchangeFault(Exchange exchange, const DownloadSession &session, const QString &outcome);
-    // Sends the opening lines, the records and the closing lines as fast as the line takes
-    // them, showing the progress line, and waits until the queue has drained.
-    int sendUpload(AdapterPort &port, const QList<QByteArray> &records, CommandLine::Table which);
+    int exchangeFault(PhoneExchange::Outcome exchange, const DownloadSession &session,
+                      const QString &outcome);
+    // The upload with the progress line, until the queue has drained; reports how it ended.
+    int sendUpload(PhoneExchange &phone, const QList<QByteArray> &records,
+                   CommandLine::Table which);
     int adapterSilent();
     // Prints the comparison on standard output; kDone when equal, else kDiffers.
     int report(const ListComparison::Result &result, ComparisonReport::Purpose purpose);
