@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, ProgramDir, run, wait_until  # noqa: E402
+from desktop import MODULES, Desktop, ProgramDir, run, wait_until  # noqa: E402
 
 ARGS = None
 MAIN = "Velkaro - Hauptmenü"
@@ -560,7 +560,8 @@ class ProgramFolderTest(VelkaroCase):
                 self.desktop.key("alt+t")
         self.close_with("alt+s", NAMES)
         self.end(proc)
-        self.assertEqual(sorted(os.listdir(self.prog.path)), [b"velkaro"])
+        self.assertEqual(sorted(os.listdir(self.prog.path)),
+                         [b"velkaro"] + [os.fsencode(name) for name in MODULES])
 
 
 def main():
