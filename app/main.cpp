@@ -1,66 +1,25 @@
-#include "app/icons/velkaro.xpm"
 #include "cli/CommandRunner.h"
-#include "config/F_ziele.h"
-#include "namelist/F_namen.h"
-#include "shell/Application.h"
-#include "shell/DisplayCheck.h"
-#include "shell/F_haupt.h"
-#include "shell/F_info.h"
-#include "shell/F_option.h"
-#include "shell/HelpKey.h"
-#include "shell/SingleInstance.h"
-
-#include <QIcon>
-#include <QPixmap>
+#include "settings/ProgramModule.h"
 
 #include <cstdio>
 #include <exception>
-#include <memory>
 
+// The program file links only Qt Core and the command line: the windows live in a module beside
+// it, opened when no command is given, so that a command loads no Qt Gui or Widgets.
 int main(int argc, char *argv[])
 {
     // A command runs without windows: no display needed, nothing handed over to a running copy.
     if (CommandRunner::wanted(argc, argv))
         return CommandRunner::main(argc, argv);
 
-    // Before anything is created: without a display there is nothing to run.
-    if (!DisplayCheck::reachable()) {
-        std::fputs(DisplayCheck::message().constData(), stderr);
+    using WindowsMain = int (*)(int, char **);
+    WindowsMain windowsMain = nullptr;
+    try {
+        windowsMain = reinterpret_cast<WindowsMain>(
+            ProgramModule::entry("velkaro-fenster.so", "velkaro_windows_main"));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "velkaro: %s.\n", error.what());
         return 1;
     }
-    // A second start ends here: no window, no file, no output.
-    if (SingleInstance::handOver())
-        return 0;
-
-    Application app(argc, argv);
-    app.setWindowIcon(QIcon(QPixmap(velkaro_icon)));
-    // F1 in every window and dialog opens the handbook at that window's chapter.
-    HelpKey::install(&app);
-    SingleInstance instance;
-    instance.listen();
-
-    try {
-        // Created once, in this order; the first is the main window. Each lives to the end.
-        auto formHaupt = std::make_unique<TFormHaupt>();
-        auto formOptionen = std::make_unique<TFormOptionen>(formHaupt.get());
-        auto formZiele = std::make_unique<TFormZiele>(formHaupt.get());
-        auto formNamen = std::make_unique<TFormNamen>(formHaupt.get());
-        auto formAbout = std::make_unique<TFormAbout>(formHaupt.get());
-        formHaupt->setWindows(formNamen.get(), formZiele.get(), formAbout.get(),
-                              formOptionen.get());
-        instance.setMainWindow(formHaupt.get());
-
-        formHaupt->show();
-        app.exec();
-
-        // Destroyed in the reverse order of creation.
-        formAbout.reset();
-        formNamen.reset();
-        formZiele.reset();
-        formOptionen.reset();
-        formHaupt.reset();
-    } catch (const std::exception &error) {
-        Application::showError(QString::fromUtf8(error.what()));
-    }
-    return 0;
+    return windowsMain(argc, argv);
 }

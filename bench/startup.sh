@@ -57,5 +57,5 @@ printf '%-10s %12s %14s\n' program "time (ms)" "peak RSS (KiB)"
 printf '%-10s %12s %14s\n' floor "$ft" "$fm"
 printf '%-10s %12s %14s\n' velkaro "$vt" "$vm"
 awk -v vt="$vt" -v ft="$ft" -v vm="$vm" -v fm="$fm" \
-    'BEGIN { printf "ratio      %12.2f %14.2f   (goal: at most 1.15 and 1.25)\n", vt / ft, vm / fm }'
+    'BEGIN { printf "ratio      %12.2f %14.2f   (goal: at most 1.05 and 1.10)\n", vt / ft, vm / fm }'
 echo "medians of $runs runs each"

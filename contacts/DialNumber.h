@@ -19,6 +19,8 @@ public:
     };
 
     // homeCountry is a two-letter region code ("DE"); an unknown code falls back to "DE".
+    // toDialable and toInternational throw std::runtime_error when the module with the
+    // numbering plan is missing.
     static QString toDialable(const QString &raw, const QString &homeCountry,
                               Outcome *outcome = nullptr);
 
@@ -32,4 +34,11 @@ public:
     static bool fitsField(const QString &digits, int maxDigits = kFieldDigits);
 
     static constexpr int kFieldDigits = 20;
+
+    // The two conversions on the numbering plan, from the module that holds them.
+    struct Plan
+    {
+        QString (*toDialable)(const QString &raw, const QString &homeCountry, Outcome *outcome);
+        QString (*toInternational)(const QString &digits, const QString &homeCountry);
+    };
 };

@@ -58,7 +58,8 @@ public:
     const DownloadSession &session() const { return m_session; }
 
     // Waits until the line is quiet, sends the request and reads the reply until the adapter
-    // has been silent for quietMs. `progress` is called every kProgressIntervalMs meanwhile.
+    // has been silent for quietMs (DownloadSession::kNoQuietEnd: until stop() or the port goes).
+    // `progress` is called every kProgressIntervalMs meanwhile.
     Outcome download(int quietMs, const std::function<void(const DownloadSession &)> &progress);
 
     // Sends the opening lines, the records and the closing lines as fast as the line takes

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <cerrno>
 #include <chrono>
@@ -152,18 +152,16 @@ bool SingleInstance::handOver()
     }
 }
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent)
-{
-    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-}
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance()
 {
     // Still under the lock, which lasts as long as the process.
-    if (m_server.isListening()) {
-        m_server.close();
+    if (m_listener >= 0) {
+        ::close(m_listener);
         ::unlink(m_socketPath.constData());
     }
+    // Connections still open close with the process; their notifiers go with this object.
 }
 
 bool SingleInstance::listen()
@@ -173,10 +171,13 @@ bool SingleInstance::listen()
         return false;
     }
     m_socketPath = keyFolder() + '/' + keyName();
-    const int fd = bindSocket(m_socketPath);
-    const bool ok = fd >= 0 && m_server.listen(fd);
-    if (fd >= 0 && !ok)
-        ::close(fd);
+    m_listener = bindSocket(m_socketPath);
+    const bool ok = m_listener >= 0;
+    if (ok) {
+        m_listenNotifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+        connect(m_listenNotifier, &QSocketNotifier::activated, this,
+                &SingleInstance::acceptConnections);
+    }
     qCDebug(lcInstance) << (ok ? "listening as" : "cannot listen as") << m_socketPath;
     return ok;
 }
@@ -188,14 +189,36 @@ void SingleInstance::setMainWindow(QWidget *window)
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().contains('\n'))
-                bringForward();
-            socket->disconnectFromServer();
-        });
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && errno == EINTR)
+            continue;
+        if (fd < 0)
+            return; // none left; a failed accept is tried again with the next connection
+        auto *connection = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(connection, &QSocketNotifier::activated, this,
+                [this, connection] { readRequest(connection); });
     }
+}
+
+void SingleInstance::readRequest(QSocketNotifier *connection)
+{
+    const int fd = int(connection->socket());
+    char buffer[64];
+    ssize_t got = 0;
+    do {
+        got = ::recv(fd, buffer, sizeof buffer, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && errno == EAGAIN)
+        return;
+    // The first bytes decide: a line asks to come forward; anything else, or a peer that closes
+    // without a word, asks nothing. The notifier stops before its descriptor closes, so it never
+    // watches a number reused elsewhere.
+    connection->setEnabled(false);
+    connection->deleteLater();
+    ::close(fd);
+    if (got > 0 && QByteArrayView(buffer, got).contains('\n'))
+        bringForward();
 }
 
 void SingleInstance::bringForward()

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+class QSocketNotifier;
 class QWidget;
 
 // One instance per user and X display. The key is a lock file and a socket in a folder only this
@@ -38,9 +38,12 @@ private:
     static QByteArray keyFolder();
     static QByteArray keyName();
     void acceptConnections();
+    void readRequest(QSocketNotifier *connection);
     void bringForward();
 
+    // A plain socket with notifiers: Qt's local sockets would load Qt Network for one line.
     QByteArray m_socketPath;
-    QLocalServer m_server;
+    int m_listener = -1;
+    QSocketNotifier *m_listenNotifier = nullptr;
     QPointer<QWidget> m_window;
 };

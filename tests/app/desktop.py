@@ -140,6 +140,10 @@ class Desktop:
         return deviation > 0.02 and 0.02 < mean < 0.98
 
 
+# The modules that lie beside the program file: the windows and the numbering plan of imports.
+MODULES = ["velkaro-fenster.so", "velkaro-rufnummern.so"]
+
+
 class ProgramDir:
     """Velkaro copied into a directory of its own, as it is installed: its files live beside it.
     With `folder` (bytes, any name the file system takes) the program lives in a folder of that
@@ -154,6 +158,9 @@ class ProgramDir:
             os.mkdir(self.path, 0o755)
         self.program = os.path.join(self.path, self.name("velkaro"))
         shutil.copy2(velkaro, self.program)
+        # The modules go with the program, as an install puts them beside it.
+        for module in MODULES:
+            shutil.copy2(os.path.join(os.path.dirname(velkaro), module), self.file(module))
         if owner:
             entry = pwd.getpwnam(owner)
             os.chown(self.path, entry.pw_uid, entry.pw_gid)

@@ -15,7 +15,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, os.pardir, "support")]
-from desktop import Desktop, ProgramDir  # noqa: E402
+from desktop import MODULES, Desktop, ProgramDir  # noqa: E402
 from testsupport import Adapter, run, stop, table_rows, wait_until  # noqa: E402
 
 ARGS = None
@@ -495,7 +495,8 @@ class ProgramFolderTest(VelkaroCase):
                 self.desktop.key("alt+t")
         self.close_with("alt+s", NAMES)
         self.end(proc)
-        self.assertEqual(sorted(os.listdir(self.prog.path)), [b"velkaro"])
+        self.assertEqual(sorted(os.listdir(self.prog.path)),
+                         [b"velkaro"] + [os.fsencode(name) for name in MODULES])
 
 
 def main():

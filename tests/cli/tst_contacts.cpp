@@ -422,9 +422,16 @@ void TestContacts::dialsFromTheHomeCountryOfTheSettings()
     QFETCH(QString, number);
     // The settings file lives beside the program: a link to the program in a folder of its own.
     QTemporaryDir programDir;
+    // The numbering plan's module goes with it, as an install puts it beside the program.
+    const QString built = QFileInfo(QStringLiteral(VELKARO_PROGRAM)).absolutePath();
+    for (const QString &name :
+         {QStringLiteral("velkaro"), QStringLiteral("velkaro-rufnummern.so")}) {
+        const QString from = built + u'/' + name;
+        const QString to = programDir.filePath(name);
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            QVERIFY(QFile::copy(from, to));
+    }
     const QString program = programDir.filePath("velkaro");
-    if (::link(VELKARO_PROGRAM, QFile::encodeName(program).constData()) != 0)
-        QVERIFY(QFile::copy(QStringLiteral(VELKARO_PROGRAM), program));
     if (!ini.isEmpty())
         QVERIFY(writeBytes(programDir.filePath("Velkaro.INI"), ini));
     QVERIFY(writeBytes(path("berlin.csv"), "Name;Telefon\r\nAnna;+49 30 1234567\r\n"));

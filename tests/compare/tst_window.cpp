@@ -43,7 +43,9 @@ public:
                 return;
             if (auto *progress = qobject_cast<QProgressDialog *>(modal)) {
                 progressSeen = true;
-                if (m_cancelProgress) {
+                // Escape cancels through the dialog's shortcut, which fires only once the dialog
+                // is the active window; before that it would only hide the dialog.
+                if (m_cancelProgress && progress->isActiveWindow()) {
                     QTest::keyClick(progress, Qt::Key_Escape);
                     m_cancelProgress = false;
                 }

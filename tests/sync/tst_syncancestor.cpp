@@ -132,13 +132,13 @@ void TestSyncAncestor::anIndependentReaderReadsIt()
     ancestor.keep({{QStringLiteral("Jörg"), QStringLiteral("0301")},
                    {QStringLiteral("Anna"), QStringLiteral("0302")}},
                   0x02);
-    const PythonRun::Result read =
+    const PythonRun::Result python =
         PythonRun::code(QStringLiteral("import dbfread, sys\n"
                                        "for r in dbfread.DBF(sys.argv[1], encoding='cp850'):\n"
                                        "    print(r['NAME'] + '|' + r['TELEFON'])"),
                         {ancestor.filePath()});
-    QVERIFY(read.ok);
-    QCOMPARE(QString::fromUtf8(read.out), QStringLiteral("Jörg|0301\nAnna|0302\n"));
+    QVERIFY(python.ok);
+    QCOMPARE(QString::fromUtf8(python.out), QStringLiteral("Jörg|0301\nAnna|0302\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSyncAncestor)
