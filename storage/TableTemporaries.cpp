@@ -1,39 +1,18 @@
 #include "TableTemporaries.h"
 
+#include "TableFileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
-// The six characters that mkostemp and QSaveFile put after the name.
-const QRegularExpression &temporaryPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(namen|Konfig)\\.(DBF|BAK)\\.[A-Za-z0-9]{6}$"));
-    return pattern;
-}
-
-const QRegularExpression &scratchContentPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(namen|Konfig)\\.(DBF|BAK)(\\.[A-Za-z0-9]{6})?$"));
-    return pattern;
-}
-
-const QRegularExpression &copyTemporaryPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(namen|Konfig)-\\d{8}-\\d{6}(-\\d{1,6})?\\.DBF\\.[A-Za-z0-9]{6}$"));
-    return pattern;
-}
-
-void removeFiles(const QDir &dir, const QRegularExpression &pattern)
+void removeFiles(const QDir &dir, bool (*matches)(QStringView fileName))
 {
     // Symbolic links are not followed and not removed: a temporary is never one.
     for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        if (pattern.match(info.fileName()).hasMatch())
+        if (matches(info.fileName()))
             QFile::remove(info.filePath());
     }
 }
@@ -43,14 +22,14 @@ void removeFiles(const QDir &dir, const QRegularExpression &pattern)
 void TableTemporaries::removeLeftovers(const QString &directory)
 {
     const QDir dir(directory);
-    removeFiles(dir, temporaryPattern());
+    removeFiles(dir, &TableFileName::isTemporary);
     // A scratch folder holds at most a table being made; anything else in it keeps it.
     for (const QFileInfo &info :
          dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!temporaryPattern().match(info.fileName()).hasMatch())
+        if (!TableFileName::isTemporary(info.fileName()))
             continue;
-        removeFiles(QDir(info.filePath()), scratchContentPattern());
+        removeFiles(QDir(info.filePath()), &TableFileName::isScratchContent);
         dir.rmdir(info.fileName());
     }
-    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen"))), copyTemporaryPattern());
+    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen"))), &TableFileName::isCopyTemporary);
 }
