@@ -221,11 +221,6 @@ QString commandsTaking(const QString &option, CommandLine::Command command)
 
 } // namespace
 
-QString CommandLine::tableName(Table table)
-{
-    return table == Table::Configuration ? QStringLiteral("Konfig") : QStringLiteral("namen");
-}
-
 bool CommandLine::startsWindows(const QStringList &arguments)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {

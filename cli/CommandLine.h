@@ -50,7 +50,4 @@ public:
     // True when the arguments (without the program name) are empty or only options that Qt's
     // own application object takes (-platform xcb, -style=fusion, ...): the windows start.
     static bool startsWindows(const QStringList &arguments);
-
-    // The table's file name without extension: "namen" or "Konfig".
-    static QString tableName(Table table);
 };

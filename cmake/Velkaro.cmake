@@ -1,9 +1,10 @@
 # velkaro_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One Qt Test executable per unit; every test runs offscreen unless the test sets its own platform.
+# One Qt Test executable per unit, with the helpers all test folders share (tests/support); every
+# test runs offscreen unless the test sets its own platform.
 function(velkaro_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE Qt6::Test velkaro_test_support ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT

@@ -71,36 +71,19 @@ QList<int> ListComparison::pair(AdapterProtocol::Kind kind, const QList<Row> &le
     return partner;
 }
 
-Row ListComparison::asStored(const Row &row, AdapterProtocol::Kind kind,
-                             const AdapterProtocol::ScreenToTable &screenToTable,
-                             const AdapterProtocol::TableToScreen &tableToScreen)
-{
-    // The record line converts the name of a name list and the value of a setting; the other
-    // field goes out as its own bytes. The reply is converted as a whole.
-    const bool names = kind == AdapterProtocol::Kind::NameList;
-    const QByteArray key =
-        names ? screenToTable(row.key, row.key.size()) : AdapterProtocol::screenBytes(row.key);
-    const QByteArray value = names ? AdapterProtocol::screenBytes(row.value)
-                                   : screenToTable(row.value, row.value.size());
-    return {tableToScreen(key), tableToScreen(value)};
-}
-
 QList<Row> ListComparison::tableRows(const ListTable &table, AdapterProtocol::Kind kind)
 {
     const int name = table.fieldIndex(ListFields::kName);
     const int telefon = table.fieldIndex(ListFields::kTelefon);
-    auto toTable = [&table](const QString &text, qsizetype limit) {
-        return table.screenToTableText(text, limit);
-    };
-    auto toScreen = [&table](const QByteArray &text) {
-        return table.tableToScreenText(text);
-    };
+    const ListTable::Codec codec = table.codec();
     QList<Row> rows;
     const int count = table.rowCount();
     rows.reserve(count);
-    for (int row = 0; row < count; ++row)
-        rows.append(
-            asStored({table.value(row, name), table.value(row, telefon)}, kind, toTable, toScreen));
+    for (int row = 0; row < count; ++row) {
+        auto [key, value] = AdapterProtocol::asStored(
+            kind, table.value(row, name), table.value(row, telefon), codec.toTable, codec.toScreen);
+        rows.append({std::move(key), std::move(value)});
+    }
     return rows;
 }
 

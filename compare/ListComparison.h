@@ -46,10 +46,6 @@ public:
 
     // Every row of the open table, key and value as the phone would store them after an upload.
     static QList<Row> tableRows(const ListTable &table, AdapterProtocol::Kind kind);
-    // One row through the record line's conversion and back through the reply's.
-    static Row asStored(const Row &row, AdapterProtocol::Kind kind,
-                        const AdapterProtocol::ScreenToTable &screenToTable,
-                        const AdapterProtocol::TableToScreen &tableToScreen);
 
     static Result compare(AdapterProtocol::Kind kind, const QList<Row> &table,
                           const QList<Row> &phone);

@@ -59,19 +59,6 @@ void TFormZiele::TimerStatusAunzeigeTimer()
     progressTick();
 }
 
-void TFormZiele::storeEntry(const QString &key, const QString &value)
-{
-    // The key is read-only for the grid only; a download must still be able to write it.
-    TableNamenName->readOnly = false;
-    try {
-        TableNamen->appendValues({QString(), key, value});
-    } catch (...) {
-        TableNamenName->readOnly = true;
-        throw;
-    }
-    TableNamenName->readOnly = true;
-}
-
 void TFormZiele::showEvent(QShowEvent *event)
 {
     ListForm::showEvent(event);

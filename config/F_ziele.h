@@ -19,7 +19,6 @@ public slots:
     void TimerStatusAunzeigeTimer();
 
 protected:
-    void storeEntry(const QString &key, const QString &value) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -54,21 +54,35 @@ QList<QByteArray> AdapterProtocol::uploadClosingLines(Kind kind)
     return {};
 }
 
+namespace {
+
+// The bytes of one field of a record line.
+QByteArray fieldBytes(bool converted, const QString &text,
+                      const AdapterProtocol::ScreenToTable &screenToTable)
+{
+    return converted ? screenToTable(text, text.size()) : AdapterProtocol::screenBytes(text);
+}
+
+} // namespace
+
 QByteArray AdapterProtocol::recordLine(Kind kind, const QString &key, const QString &value,
                                        const ScreenToTable &screenToTable)
 {
     QByteArray out = replyPrefix(kind);
-    if (kind == Kind::NameList) {
-        out += screenToTable(key, key.size());
-        out += ',';
-        out += screenBytes(value);
-    } else {
-        out += screenBytes(key);
-        out += ',';
-        out += screenToTable(value, value.size());
-    }
+    out += fieldBytes(convertsKey(kind), key, screenToTable);
+    out += ',';
+    out += fieldBytes(!convertsKey(kind), value, screenToTable);
     out += kLineEnd;
     return out;
+}
+
+std::pair<QString, QString> AdapterProtocol::asStored(Kind kind, const QString &key,
+                                                      const QString &value,
+                                                      const ScreenToTable &screenToTable,
+                                                      const TableToScreen &tableToScreen)
+{
+    return {tableToScreen(fieldBytes(convertsKey(kind), key, screenToTable)),
+            tableToScreen(fieldBytes(!convertsKey(kind), value, screenToTable))};
 }
 
 AdapterProtocol::Reply AdapterProtocol::parseReply(QByteArrayView line, QByteArrayView prefix,

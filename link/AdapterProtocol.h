@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 // The lines exchanged with the phone adapter: the command and record lines the windows send for
 // the four exchanges, and the parser that turns one received reply line into a reply entry.
@@ -41,10 +42,20 @@ public:
     static QList<QByteArray> uploadOpeningLines(Kind kind); // "AT", then "ATNC" for names
     static QList<QByteArray> uploadClosingLines(Kind kind); // none, or "ATR" for configuration
 
-    // One record line: the name list converts the key (name), the configuration the value; the
-    // other field goes out as the screen text's own bytes.
+    // Which field a record line sends through the table's character set: the name list's key
+    // (the name), the configuration's value. The other goes out as the screen text's own bytes.
+    static bool convertsKey(Kind kind) { return kind == Kind::NameList; }
+
+    // One record line: "ATNS" or "ATPS", key, ",", value, each field as convertsKey() says.
     static QByteArray recordLine(Kind kind, const QString &key, const QString &value,
                                  const ScreenToTable &screenToTable);
+
+    // A key and value as the phone holds them after an upload: through the record line's
+    // conversion and back through the reply's, which converts the whole line (a character the
+    // table's code page lacks comes back as "?").
+    static std::pair<QString, QString> asStored(Kind kind, const QString &key, const QString &value,
+                                                const ScreenToTable &screenToTable,
+                                                const TableToScreen &tableToScreen);
 
     // Parses one complete line (without its carriage return) against the window's reply prefix.
     static Reply parseReply(QByteArrayView line, QByteArrayView prefix,

@@ -16,7 +16,7 @@ DownloadSession::DownloadSession(AdapterProtocol::Kind kind,
     setEntryHandler({});
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, [this] {
-        if (m_quiet.elapsed() >= m_quietMs)
+        if (m_quietMs != kNoQuietEnd && m_quiet.elapsed() >= m_quietMs)
             finish();
     });
 }

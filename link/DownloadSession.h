@@ -31,6 +31,8 @@ public:
     using Send = std::function<bool(QByteArrayView text)>;
 
     static constexpr int kDefaultQuietMs = 3000;
+    // As the quiet time: the session runs until cancel(), as a window's download does.
+    static constexpr int kNoQuietEnd = -1;
 
     DownloadSession(AdapterProtocol::Kind kind, AdapterProtocol::TableToScreen tableToScreen,
                     Send send, QObject *parent = nullptr);

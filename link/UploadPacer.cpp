@@ -22,21 +22,80 @@ UploadPacer::UploadPacer(Port port, Display display)
     : m_port(std::move(port)), m_display(std::move(display))
 {}
 
+void UploadPacer::upload(AdapterProtocol::Kind kind, const QList<QByteArray> &records)
+{
+    beginUpload();
+    queue(kind, records, {});
+    startProgress();
+}
+
 void UploadPacer::upload(AdapterProtocol::Kind kind, const NextRow &nextRow,
                          const AdapterProtocol::ScreenToTable &screenToTable)
 {
-    beginUpload();
-    for (const QByteArray &line : AdapterProtocol::uploadOpeningLines(kind))
-        send(line);
+    QList<QByteArray> records;
     QString key;
     QString value;
-    while (nextRow(key, value)) {
-        waitForRoom();
-        send(AdapterProtocol::recordLine(kind, key, value, screenToTable));
+    while (nextRow(key, value))
+        records.append(AdapterProtocol::recordLine(kind, key, value, screenToTable));
+    upload(kind, records);
+}
+
+UploadPacer::Queued UploadPacer::queue(AdapterProtocol::Kind kind, const QList<QByteArray> &records,
+                                       const Watch &watch, qint64 *queued)
+{
+    qint64 taken = 0;
+    const auto stopped = [&] {
+        return watch.stop && watch.stop();
+    };
+    const auto progress = [&] {
+        if (watch.progress)
+            watch.progress(taken);
+    };
+    // One line: false when the upload ends before or with it.
+    Queued end = Queued::All;
+    const auto sendLine = [&](const QByteArray &line) {
+        if (stopped()) {
+            end = Queued::Stopped;
+            return false;
+        }
+        if (send(line)) {
+            taken += line.size();
+        } else if (watch.endOnRefusal) {
+            end = Queued::Refused;
+            return false;
+        }
+        return true;
+    };
+    const auto finish = [&] {
+        if (queued)
+            *queued = taken;
+        return end;
+    };
+
+    for (const QByteArray &line : AdapterProtocol::uploadOpeningLines(kind)) {
+        if (!sendLine(line))
+            return finish();
     }
-    for (const QByteArray &line : AdapterProtocol::uploadClosingLines(kind))
-        send(line);
-    startProgress();
+    for (const QByteArray &line : records) {
+        // The window's design drains the queue this way: the user-interface thread waits here,
+        // doing nothing else, until the line has made room; the gauge then shows the rest.
+        while (room() < kMinRoom) {
+            if (stopped()) {
+                end = Queued::Stopped;
+                return finish();
+            }
+            progress();
+            std::this_thread::sleep_for(kRoomPollPause);
+        }
+        if (!sendLine(line))
+            return finish();
+        progress();
+    }
+    for (const QByteArray &line : AdapterProtocol::uploadClosingLines(kind)) {
+        if (!sendLine(line))
+            return finish();
+    }
+    return finish();
 }
 
 void UploadPacer::beginUpload()
@@ -47,12 +106,6 @@ void UploadPacer::beginUpload()
 quint16 UploadPacer::room() const
 {
     return quint16(m_port.outputRoom());
-}
-
-void UploadPacer::waitForRoom() const
-{
-    while (room() < kMinRoom)
-        std::this_thread::sleep_for(kRoomPollPause);
 }
 
 void UploadPacer::startProgress()
@@ -74,8 +127,7 @@ void UploadPacer::tick()
         m_display.setBusyCursor(false);
 }
 
-void UploadPacer::send(QByteArrayView text)
+bool UploadPacer::send(QByteArrayView text)
 {
-    // A line the port cannot take in time is lost, as on the line itself; nothing is reported.
-    m_port.sendText(text);
+    return m_port.sendText(text);
 }

@@ -2,7 +2,9 @@
 
 #include "AdapterProtocol.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -45,20 +47,38 @@ public:
     UploadPacer(TCommPortDriver *port, Display display);
     UploadPacer(Port port, Display display);
 
+    // What a caller without a gauge watches while the lines are queued: the command line shows
+    // its progress line and ends at a signal. Left empty, the wait for room is the window's: a
+    // loop that does nothing else.
+    struct Watch
+    {
+        std::function<bool()> stop; // true: no further line is queued
+        // While waiting for room and after each record line: the bytes the port took so far.
+        std::function<void(qint64 queued)> progress;
+        // A line the port did not take ends the upload; else it is lost as on the line itself.
+        bool endOnRefusal = false;
+    };
+    enum class Queued { All, Stopped, Refused };
+
     // The whole upload of one kind, after the caller has cleared its status text and its
     // DownloadActive: hourglass, opening lines, each row paced, closing lines, progress display.
+    void upload(AdapterProtocol::Kind kind, const QList<QByteArray> &records);
     void upload(AdapterProtocol::Kind kind, const NextRow &nextRow,
                 const AdapterProtocol::ScreenToTable &screenToTable);
 
+    // The opening lines, each record line once the room is at least kMinRoom, the closing lines;
+    // *queued counts the bytes the port took. No cursor, no gauge.
+    Queued queue(AdapterProtocol::Kind kind, const QList<QByteArray> &records, const Watch &watch,
+                 qint64 *queued = nullptr);
+
     // The steps, for callers that build the upload themselves.
-    void beginUpload();       // hourglass cursor
-    quint16 room() const;     // OutputRoom as unsigned 16-bit
-    void waitForRoom() const; // blocks the thread, without yielding, until room() >= kMinRoom
-    void startProgress();     // gauge MinValue = room(), timer on; gauge not shown yet
-    void tick();              // the progress tick
+    void beginUpload();   // hourglass cursor
+    quint16 room() const; // OutputRoom as unsigned 16-bit
+    void startProgress(); // gauge MinValue = room(), timer on; gauge not shown yet
+    void tick();          // the progress tick
 
 private:
-    void send(QByteArrayView text);
+    bool send(QByteArrayView text);
 
     Port m_port;
     Display m_display;

@@ -6,6 +6,7 @@
 #include "controls/DataSource.h"
 #include "controls/Gauge95.h"
 #include "controls/TraceMirror.h"
+#include "exchange/ExchangeTable.h"
 #include "link/ComDrv32.h"
 #include "link/ReceiveStream.h"
 #include "link/UploadPacer.h"
@@ -16,6 +17,7 @@
 #include "settings/PortSetting.h"
 #include "settings/ProgramDir.h"
 #include "storage/BackupHistory.h"
+#include "storage/ListFields.h"
 #include "storage/ListTable.h"
 #include "storage/TableFolderLock.h"
 #include "uploadcheck/widgets/UploadCheckDialog.h"
@@ -124,9 +126,8 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
         QStringLiteral("Wie weit die gesendeten Zeilen schon über die Leitung gegangen sind"));
     Gauge95Status->hide();
 
-    m_stream = std::make_unique<ReceiveStream>(
-        AdapterProtocol::replyPrefix(design.kind),
-        [this](const QByteArray &text) { return TableNamen->tableToScreenText(text); });
+    m_stream = std::make_unique<ReceiveStream>(AdapterProtocol::replyPrefix(design.kind),
+                                               TableNamen->codec().toScreen);
     // A field's rule names the field it refuses; any other failure to store is the table's own.
     connect(TableNamen, &ListTable::fieldFocusRequested, this, [this] { m_fieldRefused = true; });
     m_stream->setEntryHandler([this](const QString &key, const QString &value) {
@@ -134,7 +135,7 @@ ListForm::ListForm(const Design &design, QWidget *parent) : ModalWindow(parent),
         // parsed from their own bytes.
         m_fieldRefused = false;
         try {
-            storeEntry(key, value);
+            ListFields::storeEntry(*TableNamen, key, value);
             return true;
         } catch (const std::exception &error) {
             // A table that cannot take a row (full disk, file gone) would refuse every row that
@@ -381,29 +382,8 @@ bool ListForm::upload()
     }
     PanelStatus->clear();
     m_stream->setDownloadActive(false);
-    const int name = TableNamen->fieldIndex(QStringLiteral("Name"));
-    const int telefon = TableNamen->fieldIndex(QStringLiteral("Telefon"));
-    bool started = false;
-    m_pacer->upload(
-        m_design.kind,
-        [&](QString &key, QString &value) {
-            if (!TableNamen->isOpen())
-                return false;
-            if (started)
-                TableNamen->next();
-            else
-                TableNamen->first();
-            started = true;
-            if (TableNamen->eof())
-                return false;
-            const int row = TableNamen->currentRow();
-            key = TableNamen->value(row, name);
-            value = TableNamen->value(row, telefon);
-            return true;
-        },
-        [this](const QString &text, qsizetype limit) {
-            return TableNamen->screenToTableText(text, limit);
-        });
+    // Paced by the same pacer as the command line's upload; the gauge shows how it drains.
+    m_pacer->upload(m_design.kind, ExchangeTable::recordLines(m_design.kind, *TableNamen));
     return true;
 }
 

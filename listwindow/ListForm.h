@@ -89,9 +89,6 @@ signals:
 protected:
     ListForm(const Design &design, QWidget *parent);
 
-    // Stores one reply entry as the new last row; throws when the table refuses it.
-    virtual void storeEntry(const QString &key, const QString &value) = 0;
-
     // The upload gauge's tick; each window's progress timer handler calls it.
     void progressTick();
     QTimer *progressTimer() const;

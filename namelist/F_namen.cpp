@@ -59,11 +59,6 @@ void TFormNamen::TimerStatusAnzeigeTimer()
     progressTick();
 }
 
-void TFormNamen::storeEntry(const QString &key, const QString &value)
-{
-    TableNamen->appendValues({key, value});
-}
-
 void TFormNamen::TableNamenNameValidate(const Field &sender, const QString &value)
 {
     NameRule::validate(sender, value);

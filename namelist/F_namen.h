@@ -18,7 +18,6 @@ public slots:
     void TimerStatusAnzeigeTimer();
 
 protected:
-    void storeEntry(const QString &key, const QString &value) override;
     void showEvent(QShowEvent *event) override;
 
 private:

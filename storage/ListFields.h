@@ -7,6 +7,7 @@
 #include <QLatin1String>
 #include <QString>
 #include <functional>
+#include <utility>
 
 // The field objects of the two list tables, defined once for the windows, the tests and the
 // tools: order, sizes, required and read-only flags, edit mask, display labels and widths. What a
@@ -37,4 +38,14 @@ public:
 
     // What the configuration's calculated field holds: the description of the row's key.
     static void describeKey(ListTable::CalcRow &row, const Describe &describe);
+
+    // A key and value from the phone (a name and number, or a setting and its value).
+    using Entry = std::pair<QString, QString>;
+    // Stores one entry as the new last row of either table, through the field rules; throws when
+    // a rule or the file refuses it.
+    static void storeEntry(ListTable &table, const QString &key, const QString &value);
+    // Replaces the table's file in one step with these entries as rows (ListTable::replaceRows);
+    // an entry a rule refuses is left out and handed to `refused` by its index.
+    static void replaceEntries(ListTable &table, const QList<Entry> &entries,
+                               const ListTable::RefusedRow &refused);
 };

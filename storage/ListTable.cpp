@@ -845,6 +845,14 @@ QByteArray ListTable::screenToTableText(const QString &screenText, qsizetype lim
     return d->codePage.toTable(screenText, limit);
 }
 
+ListTable::Codec ListTable::codec() const
+{
+    return {[this](const QByteArray &tableText) { return tableToScreenText(tableText); },
+            [this](const QString &screenText, qsizetype limit) {
+                return screenToTableText(screenText, limit);
+            }};
+}
+
 int ListTable::languageDriver() const
 {
     return d->codePage.languageDriver();

@@ -126,6 +126,14 @@ public:
     // Conversions through the table's code page (language driver byte of its file).
     QString tableToScreenText(const QByteArray &tableText) const;
     QByteArray screenToTableText(const QString &screenText, qsizetype limit) const;
+    // Both conversions as one handle for the link's parser and record lines. It follows the
+    // table, so it converts with the code page of whatever file the table has open at the time.
+    struct Codec
+    {
+        std::function<QString(const QByteArray &tableText)> toScreen;
+        std::function<QByteArray(const QString &screenText, qsizetype limit)> toTable;
+    };
+    Codec codec() const;
     // The language-driver byte of the open file (of the last one opened while closed).
     int languageDriver() const;
 

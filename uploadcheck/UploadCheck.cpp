@@ -110,6 +110,7 @@ QList<UploadCheck::Finding> UploadCheck::check(AdapterProtocol::Kind kind, const
                                                const QList<Row> &rows)
 {
     const bool names = kind == AdapterProtocol::Kind::NameList;
+    const bool keyConverted = AdapterProtocol::convertsKey(kind);
     const CodePage codePage = CodePage::forLanguageDriver(uint8_t(table.languageDriver()));
     auto ruleOf = [&](const QString &fieldName, const QString &title, bool converted) {
         FieldRule rule;
@@ -123,12 +124,12 @@ QList<UploadCheck::Finding> UploadCheck::check(AdapterProtocol::Kind kind, const
         }
         return rule;
     };
-    // The name list sends the name through the table's character set, the configuration the
-    // value; the other field goes out as it is shown.
-    const FieldRule keyRule = ruleOf(
-        ListFields::kName, names ? QStringLiteral("Name") : QStringLiteral("Schlüssel"), names);
-    const FieldRule valueRule = ruleOf(
-        ListFields::kTelefon, names ? QStringLiteral("Telefon") : QStringLiteral("Wert"), !names);
+    const FieldRule keyRule =
+        ruleOf(ListFields::kName, names ? QStringLiteral("Name") : QStringLiteral("Schlüssel"),
+               keyConverted);
+    const FieldRule valueRule =
+        ruleOf(ListFields::kTelefon, names ? QStringLiteral("Telefon") : QStringLiteral("Wert"),
+               !keyConverted);
 
     QList<Finding> findings;
     // A download that failed leaves an empty table behind; sent as it is, it wipes the phone.

@@ -100,7 +100,7 @@ void CompareGridHook::startReading()
     TCommPortDriver *port = m_link.port;
     ListTable *table = m_link.table;
     m_session = new DownloadSession(
-        m_link.kind, [table](const QByteArray &text) { return table->tableToScreenText(text); },
+        m_link.kind, table->codec().toScreen,
         [port](QByteArrayView line) { return port->SendText(line); }, this);
     connect(port, &TCommPortDriver::ReceiveData, m_session.data(), &DownloadSession::receive);
     connect(m_session.data(), &DownloadSession::finished, this, &CompareGridHook::readingFinished);

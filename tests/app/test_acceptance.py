@@ -7,16 +7,16 @@ import argparse
 import os
 import pwd
 import shutil
-import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import MODULES, Desktop, ProgramDir, run, wait_until  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, os.pardir, "support")]
+from desktop import MODULES, Desktop, ProgramDir  # noqa: E402
+from testsupport import Adapter, run, stop, table_rows, wait_until  # noqa: E402
 
 ARGS = None
 MAIN = "Velkaro - Hauptmenü"
@@ -29,62 +29,6 @@ ERROR = "Zidaz 30 Oruderiduz"
 # Outer sizes, frame included, as the windows are laid out.
 SIZES = {MAIN: (249, 260), OPTIONS: (256, 260), NAMES: (329, 470), CONFIG: (399, 470)}
 ABOUT_CLIENT = (383, 331)
-
-
-def table_rows(path):
-    """The rows of a table file, read on their own: (name, telefon) bytes of every live record."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError:
-        return []
-    if len(data) < 32:
-        return []
-    count, header, record = struct.unpack_from("<IHH", data, 4)
-    rows = []
-    for i in range(count):
-        rec = data[header + i * record: header + (i + 1) * record]
-        if len(rec) < 41 or rec[:1] == b"*":
-            continue
-        rows.append((rec[1:21].rstrip(b" "), rec[21:41].rstrip(b" ")))
-    return rows
-
-
-def entry_file(path):
-    with open(path, "rb") as f:
-        return [tuple(line.split(b",", 1)) for line in f.read().split(b"\n") if line]
-
-
-class Adapter:
-    """The simulated phone adapter on COM2 of the program directory."""
-
-    def __init__(self, directory, *extra):
-        directory = os.fsencode(directory)
-        self.names = os.path.join(directory, b"sim-namen.txt")
-        self.config = os.path.join(directory, b"sim-konfig.txt")
-        self.proc = subprocess.Popen(
-            [ARGS.sim, "--dir", directory, "--port", "2", "--pace", "2400", "--names", self.names,
-             "--config", self.config, *extra], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.ready()
-
-    def ready(self):
-        line = self.proc.stdout.readline()
-        if not line.startswith(b"ready "):
-            raise RuntimeError("the simulated adapter did not start")
-        return time.monotonic()
-
-    def saved(self, path):
-        """Asks the adapter to save its lists and reads one of them back."""
-        if os.path.exists(path):
-            os.remove(path)
-        self.proc.send_signal(signal.SIGUSR1)
-        wait_until(lambda: os.path.exists(path), 5)
-        return entry_file(path)
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(10)
-        self.proc.stdout.close()
 
 
 class VelkaroCase(unittest.TestCase):
@@ -105,16 +49,7 @@ class VelkaroCase(unittest.TestCase):
         self.runtimes = []
 
     def tearDown(self):
-        for proc in self.procs:
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-            proc.stdout.close()
-            proc.stderr.close()
+        stop(self.procs)
         for adapter in self.adapters:
             adapter.close()
         self.desktop.wait_gone(MAIN, 5)
@@ -123,7 +58,7 @@ class VelkaroCase(unittest.TestCase):
         self.prog.close()
 
     def adapter(self, *extra):
-        adapter = Adapter(self.prog.path, *extra)
+        adapter = Adapter(ARGS.sim, self.prog.path, "--pace", "2400", *extra)
         self.adapters.append(adapter)
         return adapter
 

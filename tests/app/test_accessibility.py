@@ -11,9 +11,10 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, ProgramDir, run, wait_until  # noqa: E402
-from test_acceptance import table_rows  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, os.pardir, "support")]
+from desktop import Desktop, ProgramDir  # noqa: E402
+from testsupport import Adapter, run, stop, table_rows, wait_until  # noqa: E402
 
 ARGS = None
 pyatspi = None  # imported once the accessibility bus runs: it connects on import
@@ -125,16 +126,7 @@ class ScreenReaderCase(unittest.TestCase):
         self.procs = []
 
     def tearDown(self):
-        for proc in self.procs:
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-            if proc.stdout:
-                proc.stdout.close()
+        stop(self.procs)
         self.desktop.wait_gone(MAIN, 5)
         self.prog.close()
 
@@ -268,11 +260,7 @@ class WindowsTest(ScreenReaderCase):
 
     def test_name_list_grid_trace_gauge_and_check(self):
         self.write_sim_names(60)
-        adapter = self.start([ARGS.sim, "--dir", self.prog.path, "--port", "2", "--pace", "0",
-                              "--names", self.prog.file("sim-namen.txt"),
-                              "--config", self.prog.file("sim-konfig.txt")],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.assertTrue(adapter.stdout.readline().startswith(b"ready "))
+        self.procs.append(Adapter(ARGS.sim, self.prog.path, "--pace", "0").proc)
         self.start([self.prog.program])
         self.assertTrue(self.desktop.wait_active(MAIN, 20))
         names = self.open_window("alt+n", NAMES)

@@ -1,7 +1,7 @@
-#include "../TestFiles.h"
 #include "../listwindow/ListWindowFixture.h"
 #include "../listwindow/MessageBoxCatcher.h"
 #include "../shell/ModalDriver.h"
+#include "tests/support/TestFiles.h"
 
 #include "controls/DBGrid.h"
 #include "shell/Application.h"

@@ -1,6 +1,7 @@
-#include "../ProgramRun.h"
-#include "../SimAdapter.h"
-#include "../TestFiles.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/PythonRun.h"
+#include "tests/support/SimAdapter.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,13 +32,8 @@ QString contactFile(const QString &name)
 // and a warning when it fails.
 QString python(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(PYTHON3), arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        qWarning("python: %s", process.readAllStandardError().constData());
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const PythonRun::Result run = PythonRun::run(arguments);
+    return run.ok ? QString::fromUtf8(run.out) : QString();
 }
 
 // The rows of a table file as python3-dbfread reads them, "name|number" each; the code page must
@@ -630,13 +626,13 @@ void TestContacts::exportTargetsThatAreNoFile()
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(m_dir->path()).mkdir("ziel.csv"));
     } else if (kind == QLatin1String("socket")) {
-        other.start(QStringLiteral(PYTHON3), {"-c",
-                                              "import socket, sys\n"
-                                              "s = socket.socket(socket.AF_UNIX)\n"
-                                              "s.bind(sys.argv[1])\n"
-                                              "print('bound', flush=True)\n"
-                                              "sys.stdin.readline()",
-                                              target});
+        PythonRun::start(other, {"-c",
+                                 "import socket, sys\n"
+                                 "s = socket.socket(socket.AF_UNIX)\n"
+                                 "s.bind(sys.argv[1])\n"
+                                 "print('bound', flush=True)\n"
+                                 "sys.stdin.readline()",
+                                 target});
         QVERIFY(other.waitForReadyRead(10000));
     } else {
         QCOMPARE(QProcess::execute("mkfifo", {target}), 0);
@@ -751,9 +747,9 @@ void TestContacts::folderNameNotInUtf8()
         "print(codes, rows, sorted(os.fsdecode(n) for n in os.listdir(folder)))\n"
         "shutil.rmtree(folder)\n");
     QProcess run;
-    run.start(QStringLiteral(PYTHON3),
-              {"-c", script, m_dir->path(), QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"),
-               QStringLiteral(VELKARO_PROGRAM), contactFile("spreadsheet_de.csv")});
+    PythonRun::start(run,
+                     {"-c", script, m_dir->path(), QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"),
+                      QStringLiteral(VELKARO_PROGRAM), contactFile("spreadsheet_de.csv")});
     QVERIFY(run.waitForFinished(60000));
     const QByteArray err = run.readAllStandardError();
     QVERIFY2(run.exitCode() == 0, err.constData());
@@ -801,15 +797,15 @@ void TestContacts::folderLock()
     arguments.replaceInStrings(QStringLiteral("EXPORT"), path("telefonbuch.vcf"));
 
     QProcess lock;
-    lock.start(QStringLiteral(PYTHON3), {"-c",
-                                         "import fcntl, os, sys\n"
-                                         "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
-                                         "fcntl.flock(fd, fcntl." +
-                                             holder +
-                                             ")\n"
-                                             "print('held', flush=True)\n"
-                                             "sys.stdin.readline()",
-                                         m_dir->path()});
+    PythonRun::start(lock, {"-c",
+                            "import fcntl, os, sys\n"
+                            "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+                            "fcntl.flock(fd, fcntl." +
+                                holder +
+                                ")\n"
+                                "print('held', flush=True)\n"
+                                "sys.stdin.readline()",
+                            m_dir->path()});
     QVERIFY(lock.waitForReadyRead(5000));
     const Run run = velkaro(arguments + QStringList{"--nicht-warten"});
     lock.write("\n");

@@ -1,6 +1,7 @@
-#include "../ProgramRun.h"
-#include "../SimAdapter.h"
-#include "../TestFiles.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/PythonRun.h"
+#include "tests/support/SimAdapter.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,15 +25,10 @@ const QString kContacts = QStringLiteral(CONTACTS_DATA_DIR "/phone_v21_qp_utf8.v
 // Output of a script under the system interpreter, where Debian's dBase readers live.
 QString python(const QStringList &arguments, bool *ok = nullptr)
 {
-    QProcess process;
-    process.start(QStringLiteral(PYTHON3), arguments);
-    const bool done = process.waitForFinished(60000) &&
-                      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const PythonRun::Result run = PythonRun::run(arguments);
     if (ok)
-        *ok = done;
-    if (!done)
-        qWarning("python: %s", process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        *ok = run.ok;
+    return QString::fromUtf8(run.out).trimmed();
 }
 
 // The rows of a table as python3-dbf and python3-dbfread read it, "dbf-rows dbfread-rows".
@@ -129,13 +125,13 @@ QStringList TestInterruptions::onAdapter(const QStringList &arguments) const
 // Another run, played by a script, holds the folder of tables until its input ends.
 bool TestInterruptions::holdFolder(QProcess &holder) const
 {
-    holder.start(QStringLiteral(PYTHON3), {"-c",
-                                           "import fcntl, os, sys\n"
-                                           "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
-                                           "fcntl.flock(fd, fcntl.LOCK_EX)\n"
-                                           "print('held', flush=True)\n"
-                                           "sys.stdin.readline()",
-                                           m_dir->path()});
+    PythonRun::start(holder, {"-c",
+                              "import fcntl, os, sys\n"
+                              "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+                              "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                              "print('held', flush=True)\n"
+                              "sys.stdin.readline()",
+                              m_dir->path()});
     return holder.waitForReadyRead(10000) && holder.readAll().startsWith("held");
 }
 

@@ -1,5 +1,8 @@
-#include "../ProgramRun.h"
-#include "../SimAdapter.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/PtyPeer.h"
+#include "tests/support/PythonRun.h"
+#include "tests/support/SimAdapter.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,17 +34,15 @@ using testfiles::writeBytes;
 // each, as listText() writes them.
 QByteArray dbfreadText(const QString &path)
 {
-    QProcess process;
-    process.start(QStringLiteral(PYTHON3),
-                  {"-c",
-                   "import dbfread, sys\n"
-                   "t = dbfread.DBF(sys.argv[1], encoding='latin-1', load=True)\n"
-                   "sys.stdout.buffer.write(b''.join((r['NAME'] + ',' + r['TELEFON'] + "
-                   "'\\n').encode('latin-1') for r in t.records))",
-                   path});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return "dbfread failed: " + process.readAllStandardError();
-    return process.readAllStandardOutput();
+    const PythonRun::Result run =
+        PythonRun::code("import dbfread, sys\n"
+                        "t = dbfread.DBF(sys.argv[1], encoding='latin-1', load=True)\n"
+                        "sys.stdout.buffer.write(b''.join((r['NAME'] + ',' + r['TELEFON'] + "
+                        "'\\n').encode('latin-1') for r in t.records))",
+                        {path});
+    if (!run.ok)
+        return "dbfread failed: " + run.err;
+    return run.out;
 }
 
 QByteArray listText(const Entries &entries)
@@ -489,14 +490,14 @@ void TestRun::heldPortExitsTwo()
     startAdapter({"--pace", "0"});
     // Another program holds the port the way serial terminal programs do.
     QProcess holder;
-    holder.start(QStringLiteral(PYTHON3), {"-c",
-                                           "import fcntl, os, sys, termios, time\n"
-                                           "fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)\n" +
-                                               how +
-                                               "\n"
-                                               "print('held', flush=True)\n"
-                                               "time.sleep(60)",
-                                           path("COM2")});
+    PythonRun::start(holder, {"-c",
+                              "import fcntl, os, sys, termios, time\n"
+                              "fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)\n" +
+                                  how +
+                                  "\n"
+                                  "print('held', flush=True)\n"
+                                  "time.sleep(60)",
+                              path("COM2")});
     QVERIFY(holder.waitForReadyRead(5000));
     const Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1"}));
     holder.kill();
@@ -520,16 +521,13 @@ void TestRun::readOnlyFolderExitsThree()
     QFETCH(QStringList, arguments);
     // A port that is only a pseudo-terminal pair of the test's own: whatever the program sends
     // arrives on its master side.
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const auto port = PtyPeer::unlinked(PtyPeer::Mode::AsOpened);
+    QVERIFY(port->isOpen());
     const QByteArray table = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
     QVERIFY(writeBytes(path("namen.DBF"), table));
 
-    const QStringList args = arguments + QStringList{"--geraet", QString::fromLocal8Bit(name),
-                                                     "--verzeichnis", m_dir->path()};
+    const QStringList args =
+        arguments + QStringList{"--geraet", port->slavePath(), "--verzeichnis", m_dir->path()};
     Run run;
     if (::geteuid() == 0) {
         // Root writes into any folder whatever its mode: a read-only mount of the folder, in a
@@ -555,10 +553,8 @@ void TestRun::readOnlyFolderExitsThree()
              run.err.constData());
     QVERIFY2(run.err.endsWith("; es wurde nichts gesendet.\n"), run.err.constData());
     char buffer[256];
-    QCOMPARE(::read(master, buffer, sizeof buffer), ssize_t(-1));
+    QCOMPARE(::read(port->masterFd(), buffer, sizeof buffer), ssize_t(-1));
     QCOMPARE(readBytes(path("namen.DBF")), table);
-    ::close(master);
-    ::close(slave);
 }
 
 void TestRun::historyKeepsThirtyAndRestores()
@@ -659,13 +655,13 @@ void TestRun::secondRunWaitsOrGivesUp()
     startAdapter({"--pace", "0"});
     // Another run (played by a script) holds the folder.
     QProcess holder;
-    holder.start(QStringLiteral(PYTHON3), {"-c",
-                                           "import fcntl, os, sys\n"
-                                           "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
-                                           "fcntl.flock(fd, fcntl.LOCK_EX)\n"
-                                           "print('held', flush=True)\n"
-                                           "sys.stdin.readline()",
-                                           m_dir->path()});
+    PythonRun::start(holder, {"-c",
+                              "import fcntl, os, sys\n"
+                              "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+                              "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                              "print('held', flush=True)\n"
+                              "sys.stdin.readline()",
+                              m_dir->path()});
     QVERIFY(holder.waitForReadyRead(5000));
 
     Run run = velkaro(onAdapter({"herunterladen", "namen", "--ruhe", "1", "--nicht-warten"}));
@@ -709,13 +705,10 @@ void TestRun::progressOnATerminal()
     startAdapter({"--pace", "960"});
 
     // Standard error on a pseudo-terminal of its own, raw so that every byte shows as written.
-    int master = -1;
-    int slave = -1;
-    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
+    const auto terminal = PtyPeer::unlinked(PtyPeer::Mode::Raw);
+    QVERIFY(terminal->isOpen());
+    const int master = terminal->masterFd();
+    const int slave = terminal->slaveFd();
     QList<QByteArray> argv{VELKARO_PROGRAM};
     for (const QString &a : onAdapter({command, "namen", "--ruhe", "1"}))
         argv << a.toLocal8Bit();
@@ -732,7 +725,7 @@ void TestRun::progressOnATerminal()
         ::execv(pointers[0], pointers.data());
         ::_exit(127);
     }
-    ::close(slave);
+    terminal->closeSlave();
     QByteArray shown;
     int status = 0;
     for (;;) {
@@ -758,7 +751,7 @@ void TestRun::progressOnATerminal()
             break;
         }
     }
-    ::close(master);
+    terminal->closeMaster();
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
 
@@ -969,9 +962,10 @@ void TestRun::checkAsksOnATerminal()
     startAdapter({"--pace", "0"});
 
     // Standard input and error on a terminal of their own, as a user at a shell has them.
-    int master = -1;
-    int slave = -1;
-    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    const auto terminal = PtyPeer::unlinked(PtyPeer::Mode::AsOpened);
+    QVERIFY(terminal->isOpen());
+    const int master = terminal->masterFd();
+    const int slave = terminal->slaveFd();
     QList<QByteArray> argv{VELKARO_PROGRAM};
     for (const QString &a : onAdapter({"hochladen", "namen"}))
         argv << a.toLocal8Bit();
@@ -990,7 +984,7 @@ void TestRun::checkAsksOnATerminal()
         ::execv(pointers[0], pointers.data());
         ::_exit(127);
     }
-    ::close(slave);
+    terminal->closeSlave();
     auto readUntil = [&](const QByteArray &text, int timeoutMs) {
         QByteArray shown;
         QElapsedTimer clock;
@@ -1016,7 +1010,7 @@ void TestRun::checkAsksOnATerminal()
     const QByteArray after = readUntil(code == 0 ? "hochgeladen." : "nichts gesendet.", 20000);
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
-    ::close(master);
+    terminal->closeMaster();
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), code);
     if (code == 0) {

@@ -1,7 +1,7 @@
-#include "../ProgramRun.h"
-#include "../SimAdapter.h"
-#include "../TestFiles.h"
 #include "cli/CommandLine.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/SimAdapter.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

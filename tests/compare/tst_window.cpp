@@ -6,8 +6,8 @@
 #include "controls/DataSource.h"
 #include "controls/Gauge95.h"
 #include "namelist/F_namen.h"
-#include "shell/Application.h"
 #include "settings/ProgramDir.h"
+#include "shell/Application.h"
 #include "storage/ListTable.h"
 
 #include <QAction>
@@ -43,7 +43,9 @@ public:
                 return;
             if (auto *progress = qobject_cast<QProgressDialog *>(modal)) {
                 progressSeen = true;
-                if (m_cancelProgress) {
+                // Escape cancels through the dialog's shortcut, which fires only once the dialog
+                // is the active window; before that it would only hide the dialog.
+                if (m_cancelProgress && progress->isActiveWindow()) {
                     QTest::keyClick(progress, Qt::Key_Escape);
                     m_cancelProgress = false;
                 }

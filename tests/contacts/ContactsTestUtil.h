@@ -1,8 +1,9 @@
 #pragma once
 
-#include "../TestFiles.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
+#include "tests/support/PythonRun.h"
+#include "tests/support/TestFiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -40,13 +41,10 @@ inline QStringList rowsOf(const ListTable &table)
 // Runs a script of tests/contacts under the system interpreter (where Debian's vobject lives).
 inline QString runPython(const QString &script, const QStringList &args, bool *ok)
 {
-    QProcess p;
-    p.start(QStringLiteral(CONTACTS_PYTHON3),
-            QStringList{QStringLiteral(CONTACTS_SCRIPT_DIR "/") + script} + args);
-    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!*ok)
-        qWarning("python: %s", p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const PythonRun::Result run =
+        PythonRun::run(QStringList{QStringLiteral(CONTACTS_SCRIPT_DIR "/") + script} + args);
+    *ok = run.ok;
+    return QString::fromUtf8(run.out);
 }
 
 } // namespace contactstest

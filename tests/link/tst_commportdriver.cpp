@@ -1,5 +1,5 @@
-#include "PtyPair.h"
 #include "link/ComDrv32.h"
+#include "tests/support/PtyPeer.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -134,8 +134,8 @@ void TestCommPortDriver::resolveDevice()
 
 void TestCommPortDriver::lineSettings()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     // Something waiting in the queue before the open is discarded by it.
     QVERIFY(pty.write("stale"));
     TCommPortDriver port;
@@ -145,7 +145,7 @@ void TestCommPortDriver::lineSettings()
     QCOMPARE(port.OutputRoom(), qint16(2048));
 
     termios tio{};
-    QCOMPARE(::tcgetattr(pty.slave, &tio), 0);
+    QCOMPARE(::tcgetattr(pty.slaveFd(), &tio), 0);
     QCOMPARE(::cfgetospeed(&tio), speed_t(B2400));
     QCOMPARE(::cfgetispeed(&tio), speed_t(B2400));
     QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
@@ -157,20 +157,20 @@ void TestCommPortDriver::lineSettings()
     QCOMPARE(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));
 
     int lines = 0;
-    if (::ioctl(pty.slave, TIOCMGET, &lines) == 0) {
+    if (::ioctl(pty.slaveFd(), TIOCMGET, &lines) == 0) {
         QCOMPARE(lines & TIOCM_DTR, TIOCM_DTR);
         QCOMPARE(lines & TIOCM_RTS, TIOCM_RTS);
     }
 
     int waiting = -1;
-    QCOMPARE(::ioctl(pty.slave, FIONREAD, &waiting), 0);
+    QCOMPARE(::ioctl(pty.slaveFd(), FIONREAD, &waiting), 0);
     QCOMPARE(waiting, 0);
 }
 
 void TestCommPortDriver::bytesOutExactlyAsSent()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
@@ -186,8 +186,8 @@ void TestCommPortDriver::bytesOutExactlyAsSent()
 
 void TestCommPortDriver::bytesInOneBlockPerPoll()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
@@ -217,8 +217,8 @@ void TestCommPortDriver::bytesInOneBlockPerPoll()
 
 void TestCommPortDriver::receiverIsNotReEntered()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
@@ -267,8 +267,8 @@ void TestCommPortDriver::drainModel()
     QFETCH(qint64, elapsedMs);
     QFETCH(int, room);
 
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     qint64 clock = 1000;
     TCommPortDriver port;
     port.setClock([&] { return clock; });
@@ -283,8 +283,8 @@ void TestCommPortDriver::drainModel()
 
 void TestCommPortDriver::sendWaitsForRoomAndGivesUpWithoutProgress()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     // A clock that moves with every reading: time passes only while the driver looks at it.
     qint64 clock = 0;
     qint64 step = 1;
@@ -324,8 +324,8 @@ void TestCommPortDriver::closedPort()
     QCOMPARE(port.OutputRoom(), qint16(-1));
     QCOMPARE(quint16(port.OutputRoom()), quint16(65535));
 
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
     QVERIFY(port.SendText(QByteArray(100, 'x')));
@@ -376,10 +376,9 @@ void TestCommPortDriver::failedOpen()
 
 void TestCommPortDriver::otherSideClosesWhileSendWaits()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    ::close(pty.slave);
-    pty.slave = -1;
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
+    pty.closeSlave();
     // Time stands still: the send can only end by noticing the hang-up.
     TCommPortDriver port;
     port.setClock([] { return qint64(0); });
@@ -400,10 +399,9 @@ void TestCommPortDriver::otherSideClosesWhileSendWaits()
 
 void TestCommPortDriver::otherSideClosesWhileIdle()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    ::close(pty.slave);
-    pty.slave = -1;
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
+    pty.closeSlave();
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
@@ -421,18 +419,18 @@ void TestCommPortDriver::closeDiscardsUnsentOutput()
     // once the adapter's side stops reading, what is written stays queued in the terminal; the
     // filler below fills the adapter side's read buffer, so the driver's lines stay in the queue
     // behind it, where a close that discards them must leave nothing of them to read.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     const QByteArray filler(8192, 'f');
     const auto fillAndClose = [&](TCommPortDriver &port, bool destroy) {
         termios raw{};
-        ::tcgetattr(pty.slave, &raw);
+        ::tcgetattr(pty.slaveFd(), &raw);
         ::cfmakeraw(&raw);
-        ::tcsetattr(pty.slave, TCSANOW, &raw);
+        ::tcsetattr(pty.slaveFd(), TCSANOW, &raw);
         qsizetype done = 0;
         while (done < filler.size()) {
-            const ssize_t n =
-                ::write(pty.slave, filler.constData() + done, std::size_t(filler.size() - done));
+            const ssize_t n = ::write(pty.slaveFd(), filler.constData() + done,
+                                      std::size_t(filler.size() - done));
             QVERIFY(n > 0);
             done += n;
         }
@@ -464,8 +462,8 @@ void TestCommPortDriver::heldPort_data()
 void TestCommPortDriver::heldPort()
 {
     QFETCH(QString, holder);
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     std::unique_ptr<TCommPortDriver> first;
     std::unique_ptr<LockingProcess> other;
     if (holder == u"driver") {
@@ -474,18 +472,18 @@ void TestCommPortDriver::heldPort()
         QVERIFY(first->OpenPort(2));
         QCOMPARE(first->openResult(), TCommPortDriver::OpenResult::Opened);
     } else {
-        other = std::make_unique<LockingProcess>(pty.slavePath);
+        other = std::make_unique<LockingProcess>(pty.slavePath());
         QVERIFY(other->isLocked());
     }
     // The holder's settings must survive the attempt: a second opener must not touch the line.
     termios before{};
-    QCOMPARE(::tcgetattr(pty.slave, &before), 0);
+    QCOMPARE(::tcgetattr(pty.slaveFd(), &before), 0);
     QVERIFY(pty.write("for the holder\n"));
     // The line discipline takes the bytes over from the master side a moment later; no event is
     // handled meanwhile, so a holding driver does not read them.
     const auto waiting = [&] {
         int bytes = -1;
-        return ::ioctl(pty.slave, FIONREAD, &bytes) == 0 ? bytes : -1;
+        return ::ioctl(pty.slaveFd(), FIONREAD, &bytes) == 0 ? bytes : -1;
     };
     for (int i = 0; i < 400 && waiting() != 15; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -503,7 +501,7 @@ void TestCommPortDriver::heldPort()
     QTest::qWait(3 * TCommPortDriver::kPollIntervalMs);
     QCOMPARE(spy.size(), 0);
     termios after{};
-    QCOMPARE(::tcgetattr(pty.slave, &after), 0);
+    QCOMPARE(::tcgetattr(pty.slaveFd(), &after), 0);
     QCOMPARE(::cfgetospeed(&after), ::cfgetospeed(&before));
     QCOMPARE(after.c_lflag, before.c_lflag);
     if (first) {
@@ -525,11 +523,11 @@ void TestCommPortDriver::exclusiveModeOnlyWhileOpen()
 {
     // Exclusive mode keeps out other programs that do not take the flock (root excepted); it
     // belongs to the terminal, so it must be lifted again when the port is closed.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     const auto exclusive = [&] {
         int on = -1;
-        return ::ioctl(pty.slave, TIOCGEXCL, &on) == 0 ? on : -1;
+        return ::ioctl(pty.slaveFd(), TIOCGEXCL, &on) == 0 ? on : -1;
     };
     QCOMPARE(exclusive(), 0);
     TCommPortDriver port;

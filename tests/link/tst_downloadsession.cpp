@@ -1,6 +1,6 @@
-#include "PtyPair.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
+#include "tests/support/PtyPeer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -32,6 +32,7 @@ private slots:
     void readsTheList_data();
     void readsTheList();
     void silenceEndsWithNothingReceived();
+    void withoutQuietEndRunsUntilCancelled();
     void closedPortSendsNothing();
     void failedStoreEndsTheSession();
 };
@@ -66,8 +67,8 @@ void TestDownloadSession::readsTheList()
     QFETCH(QByteArray, request);
     QFETCH(Entries, expected);
 
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
@@ -100,8 +101,8 @@ void TestDownloadSession::readsTheList()
 
 void TestDownloadSession::silenceEndsWithNothingReceived()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));
@@ -115,6 +116,37 @@ void TestDownloadSession::silenceEndsWithNothingReceived()
     QCOMPARE(session.receivedBytes(), 0);
     QVERIFY(session.entries().isEmpty());
     QVERIFY(!session.isRunning());
+}
+
+void TestDownloadSession::withoutQuietEndRunsUntilCancelled()
+{
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
+    TCommPortDriver port;
+    port.setDeviceDirectory(pty.path());
+    QVERIFY(port.OpenPort(2));
+    DownloadSession session(Kind::NameList, latin1,
+                            [&port](QByteArrayView line) { return port.SendText(line); });
+    session.setQuietMs(DownloadSession::kNoQuietEnd);
+    QStringList stored;
+    session.setEntryHandler([&stored](const QString &key, const QString &) {
+        stored.append(key);
+        return true;
+    });
+    connect(&port, &TCommPortDriver::ReceiveData, &session, &DownloadSession::receive);
+    QSignalSpy finished(&session, &DownloadSession::finished);
+    QVERIFY(session.start());
+    QVERIFY(pty.write("ATNSAnna;01\r\n"));
+    QTRY_COMPARE(stored, QStringList{"Anna"});
+    // Silent far longer than any quiet time the tests use: still running, still storing.
+    QTest::qWait(1000);
+    QVERIFY(session.isRunning());
+    QVERIFY(pty.write("ATNSBernd;02\r\n"));
+    QTRY_COMPARE(stored, (QStringList{"Anna", "Bernd"}));
+    session.cancel();
+    QVERIFY(!session.isRunning());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(session.entries().isEmpty());
 }
 
 void TestDownloadSession::closedPortSendsNothing()
@@ -131,8 +163,8 @@ void TestDownloadSession::closedPortSendsNothing()
 
 void TestDownloadSession::failedStoreEndsTheSession()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     TCommPortDriver port;
     port.setDeviceDirectory(pty.path());
     QVERIFY(port.OpenPort(2));

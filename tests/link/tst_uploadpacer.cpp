@@ -1,6 +1,6 @@
-#include "PtyPair.h"
 #include "link/ComDrv32.h"
 #include "link/UploadPacer.h"
+#include "tests/support/PtyPeer.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -89,6 +89,8 @@ private slots:
     void ticks_data();
     void ticks();
     void stackedUploadsEndWithDefaultCursor();
+    void queueWatched_data();
+    void queueWatched();
     void realPortDrains();
 };
 
@@ -218,10 +220,86 @@ void TestUploadPacer::stackedUploadsEndWithDefaultCursor()
     QVERIFY(!shown.timerActive);
 }
 
+void TestUploadPacer::queueWatched_data()
+{
+    // A run without a gauge: readings of the room, which sends the port refuses (counted from 1),
+    // after how many stop checks a stop is asked for (0: never), whether a refusal ends it.
+    QTest::addColumn<QList<qint16>>("rooms");
+    QTest::addColumn<int>("refuseSend");
+    QTest::addColumn<int>("stopAfterChecks");
+    QTest::addColumn<bool>("endOnRefusal");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<qint64>("queued");
+    QTest::addColumn<QList<qint64>>("progress");
+
+    QTest::newRow("all queued, progress after each record")
+        << QList<qint16>{2048} << 0 << 0 << true
+        << QStringList{"send AT\r", "send ATPSA,1\r", "send ATPSB,2\r", "send ATR\r"}
+        << int(UploadPacer::Queued::All) << qint64(23) << QList<qint64>{11, 19};
+    QTest::newRow("stop while waiting for room")
+        << QList<qint16>{10} << 0 << 4 << true << QStringList{"send AT\r"}
+        << int(UploadPacer::Queued::Stopped) << qint64(3) << QList<qint64>{3, 3};
+    QTest::newRow("stop before the first line")
+        << QList<qint16>{2048} << 0 << 1 << true << QStringList{}
+        << int(UploadPacer::Queued::Stopped) << qint64(0) << QList<qint64>{};
+    QTest::newRow("a refused record ends the command line's upload")
+        << QList<qint16>{2048} << 2 << 0 << true << QStringList{"send AT\r", "refused ATPSA,1\r"}
+        << int(UploadPacer::Queued::Refused) << qint64(3) << QList<qint64>{};
+    QTest::newRow("a refused record is lost in the window's upload")
+        << QList<qint16>{2048} << 2 << 0 << false
+        << QStringList{"send AT\r", "refused ATPSA,1\r", "send ATPSB,2\r", "send ATR\r"}
+        << int(UploadPacer::Queued::All) << qint64(15) << QList<qint64>{3, 11};
+}
+
+void TestUploadPacer::queueWatched()
+{
+    QFETCH(QList<qint16>, rooms);
+    QFETCH(int, refuseSend);
+    QFETCH(int, stopAfterChecks);
+    QFETCH(bool, endOnRefusal);
+    QFETCH(QStringList, log);
+    QFETCH(int, result);
+    QFETCH(qint64, queued);
+    QFETCH(QList<qint64>, progress);
+
+    QStringList sent;
+    int sends = 0;
+    UploadPacer::Port port{[&] { return rooms.first(); },
+                           [&](QByteArrayView text) {
+                               const bool taken = ++sends != refuseSend;
+                               sent +=
+                                   (taken ? QStringLiteral("send ") : QStringLiteral("refused ")) +
+                                   QString::fromLatin1(text.toByteArray());
+                               return taken;
+                           }};
+    RecordedDisplay shown;
+    UploadPacer pacer(port, shown.display());
+    int checks = 0;
+    QList<qint64> reported;
+    UploadPacer::Watch watch;
+    watch.stop = [&] {
+        return stopAfterChecks > 0 && ++checks >= stopAfterChecks;
+    };
+    watch.progress = [&](qint64 bytes) {
+        reported += bytes;
+    };
+    watch.endOnRefusal = endOnRefusal;
+    qint64 taken = -1;
+    const QList<QByteArray> records{"ATPSA,1\r", "ATPSB,2\r"};
+    QCOMPARE(int(pacer.queue(Kind::Configuration, records, watch, &taken)), result);
+    QCOMPARE(sent, log);
+    QCOMPARE(taken, queued);
+    QCOMPARE(reported, progress);
+    // Queueing alone leaves cursor, gauge and timer to the caller.
+    QCOMPARE(shown.cursor, QStringList{"default"});
+    QVERIFY(!shown.timerActive);
+}
+
 void TestUploadPacer::realPortDrains()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
+    PtyPeer pty(PtyPeer::Mode::AsOpened);
+    QVERIFY(pty.isOpen());
     // The line runs ten times faster than 2400 baud, so the test takes a second, not sixteen.
     QElapsedTimer elapsed;
     elapsed.start();

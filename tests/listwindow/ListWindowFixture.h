@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../SimAdapter.h"
-#include "PtyPeer.h"
+#include "tests/support/PtyPeer.h"
+#include "tests/support/SimAdapter.h"
 
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"

@@ -1,3 +1,5 @@
+#include "tests/support/PythonRun.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -190,7 +192,7 @@ while True:
     QProcess squatter;
     squatter.start(QStringLiteral("setpriv"),
                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                    QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
+                    QStringLiteral("--clear-groups"), PythonRun::interpreter(),
                     QStringLiteral("-c"), script, place, target});
     QByteArray heard;
     QTRY_VERIFY_WITH_TIMEOUT((heard += squatter.readAllStandardOutput()).contains("ready\n"),

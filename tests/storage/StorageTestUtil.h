@@ -1,8 +1,9 @@
 #pragma once
 
-#include "../TestFiles.h"
 #include "storage/ListFields.h"
 #include "storage/ListTable.h"
+#include "tests/support/PythonRun.h"
+#include "tests/support/TestFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -38,12 +39,9 @@ inline void setUpKonfig(ListTable &table, int *calcCalls = nullptr)
 // Runs a Python snippet under the system interpreter (where Debian's dbf modules live).
 inline QString runPython(const QString &code, const QStringList &args, bool *ok)
 {
-    QProcess p;
-    p.start(QStringLiteral(STORAGE_PYTHON3), QStringList{QStringLiteral("-c"), code} + args);
-    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!*ok)
-        qWarning("python: %s", p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const PythonRun::Result run = PythonRun::code(code, args);
+    *ok = run.ok;
+    return QString::fromUtf8(run.out);
 }
 
 } // namespace storagetest

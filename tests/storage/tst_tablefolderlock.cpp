@@ -1,4 +1,5 @@
 #include "storage/TableFolderLock.h"
+#include "tests/support/PythonRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -67,14 +68,13 @@ void TestTableFolderLock::lockHeldByAnotherProcess()
     QTemporaryDir dir;
     QProcess holder;
     // Another process holds the folder's lock until it is killed.
-    holder.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import fcntl, os, sys, time\n"
-                                 "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
-                                 "fcntl.flock(fd, fcntl.LOCK_EX)\n"
-                                 "print('held', flush=True)\n"
-                                 "time.sleep(30)"),
-                  dir.path()});
+    PythonRun::start(holder, {QStringLiteral("-c"),
+                              QStringLiteral("import fcntl, os, sys, time\n"
+                                             "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+                                             "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                                             "print('held', flush=True)\n"
+                                             "time.sleep(30)"),
+                              dir.path()});
     QVERIFY(holder.waitForReadyRead(5000));
     TableFolderLock lock(dir.path());
     QCOMPARE(lock.lock(Mode::Shared, false), Result::Busy);

@@ -1,10 +1,10 @@
 #include "sync/SyncAncestor.h"
 
 #include "storage/BackupHistory.h"
+#include "tests/support/PythonRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,17 +130,13 @@ void TestSyncAncestor::anIndependentReaderReadsIt()
     ancestor.keep({{QStringLiteral("Jörg"), QStringLiteral("0301")},
                    {QStringLiteral("Anna"), QStringLiteral("0302")}},
                   0x02);
-    QProcess python;
-    python.start(QStringLiteral(SYNC_PYTHON3),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import dbfread, sys\n"
-                                 "for r in dbfread.DBF(sys.argv[1], encoding='cp850'):\n"
-                                 "    print(r['NAME'] + '|' + r['TELEFON'])"),
-                  ancestor.filePath()});
-    QVERIFY(python.waitForFinished(30000));
-    QCOMPARE(python.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()),
-             QStringLiteral("Jörg|0301\nAnna|0302\n"));
+    const PythonRun::Result python =
+        PythonRun::code(QStringLiteral("import dbfread, sys\n"
+                                       "for r in dbfread.DBF(sys.argv[1], encoding='cp850'):\n"
+                                       "    print(r['NAME'] + '|' + r['TELEFON'])"),
+                        {ancestor.filePath()});
+    QVERIFY(python.ok);
+    QCOMPARE(QString::fromUtf8(python.out), QStringLiteral("Jörg|0301\nAnna|0302\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSyncAncestor)

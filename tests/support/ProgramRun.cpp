@@ -1,22 +1,8 @@
-#pragma once
+#include "ProgramRun.h"
 
-// Runs a program of this project to its end, as a script would, without a display.
-
-#include <QByteArray>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QString>
-#include <QStringList>
 
-struct ProgramRun
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Nothing that could reach a display: the command line must not need one.
-inline QProcessEnvironment withoutDisplay()
+QProcessEnvironment withoutDisplay()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -24,8 +10,7 @@ inline QProcessEnvironment withoutDisplay()
     return env;
 }
 
-inline ProgramRun runProgram(const QString &program, const QStringList &arguments,
-                             int timeoutMs = 60000)
+ProgramRun runProgram(const QString &program, const QStringList &arguments, int timeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(withoutDisplay());
