@@ -5,7 +5,9 @@
    byte it writes arrives on the far side of a pseudo-terminal, for the floor program
    (build/bench/cli_floor: Qt Core, opens the port, writes "AT\\r") and for velkaro hochladen
    (a table of 10 names, imported first; an upload sends at once, where a download first waits
-   for half a second of quiet on the line), alternated start by start in one run.
+   for half a second of quiet on the line), alternated start by start in one run. velkaro's
+   table equals its newest backup copy; "with copy" removes the copies first, so each start
+   takes one, written and synced, before it sends.
 2. Download of the simulated adapter's 30-name sample at 240 bytes a second, against the line
    time of its bytes plus --ruhe plus 0.3 s.
 3. Upload of the same list, against the line time of its bytes plus 0.3 s.
@@ -13,7 +15,7 @@ No display is needed; the adapter is started here, on a folder of its own."""
 import os
 import pty
 import select
-import signal
+import shutil
 import statistics
 import subprocess
 import sys
@@ -49,7 +51,9 @@ def first_byte_ms(command_for):
                                stderr=subprocess.DEVNULL)
     ready, _, _ = select.select([master], [], [], 10)
     end = time.perf_counter()
-    process.send_signal(signal.SIGTERM)
+    # Killed outright: a stopped command would remove the backup copy it took, and the next
+    # start would take it again.
+    process.kill()
     process.wait()
     os.close(master)
     os.close(slave)
@@ -62,17 +66,25 @@ def startup():
     tables = tempfile.mkdtemp()
     subprocess.run([velkaro, 'importieren', contacts, '--verzeichnis', tables], env=env,
                    check=True, stdout=subprocess.DEVNULL)
+    backups = os.path.join(tables, 'Sicherungen')
+    upload = [velkaro, 'hochladen', 'namen', '--verzeichnis', tables, '--trotzdem', '--geraet']
+
+    def with_copy(device):
+        # The table differs from its newest copy: a copy is taken, written and synced, first.
+        shutil.rmtree(backups, ignore_errors=True)
+        return upload + [device]
+
     commands = {
         'floor': lambda device: [floor, device],
-        'velkaro': lambda device: [velkaro, 'hochladen', 'namen', '--geraet', device,
-                                   '--verzeichnis', tables, '--trotzdem'],
+        'velkaro': lambda device: upload + [device],
+        'with copy': with_copy,
     }
     times = {name: [] for name in commands}
     for _ in range(2):  # warm the page cache
         for command in commands.values():
             first_byte_ms(command)
     for _ in range(runs):
-        # Alternated start by start, so that a slow moment of the machine hits both alike.
+        # Alternated start by start, so that a slow moment of the machine hits all alike.
         for name, command in commands.items():
             times[name].append(first_byte_ms(command))
     medians = {name: statistics.median(values) for name, values in times.items()}
@@ -80,9 +92,10 @@ def startup():
     for name, value in medians.items():
         print(f'  {name:10} {value:7.1f} ms  (min {min(times[name]):.1f}, '
               f'max {max(times[name]):.1f})')
-    ratios = sorted(v / f for v, f in zip(times['velkaro'], times['floor']))
-    print(f'  ratio velkaro / floor {medians["velkaro"] / medians["floor"]:.2f} of the medians, '
-          f'{statistics.median(ratios):.2f} pair by pair (goal: at most 1.3)')
+    for name in ('velkaro', 'with copy'):
+        ratios = sorted(v / f for v, f in zip(times[name], times['floor']))
+        print(f'  ratio {name} / floor {medians[name] / medians["floor"]:.2f} of the medians, '
+              f'{statistics.median(ratios):.2f} pair by pair (goal for velkaro: at most 1.3)')
 
 
 def start_adapter(folder):

@@ -2,11 +2,11 @@
 
 #include "DbfFile.h"
 #include "SystemFault.h"
+#include "TableFileName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -25,13 +25,6 @@ constexpr int kHeaderSize = 32;
 constexpr int kOffCount = 4;
 constexpr int kOffHeaderLength = 8;
 constexpr int kOffRecordLength = 10;
-
-const QRegularExpression &copyPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(namen|Konfig)-(\\d{8}-\\d{6})(?:-(\\d{1,6}))?\\.DBF$"));
-    return pattern;
-}
 
 QString native(const QString &path)
 {
@@ -115,8 +108,8 @@ QString BackupHistory::folder() const
 
 QString BackupHistory::tableNameOf(const QString &fileName)
 {
-    const QRegularExpressionMatch match = copyPattern().match(fileName);
-    return match.hasMatch() ? match.captured(1) : QString();
+    const auto copy = TableFileName::copy(fileName);
+    return copy ? copy->table : QString();
 }
 
 int BackupHistory::countRows(const QString &path)
@@ -150,14 +143,14 @@ QList<BackupHistory::Entry> BackupHistory::entries() const
     QList<Entry> found;
     const QDir dir(folder());
     for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        const QRegularExpressionMatch match = copyPattern().match(info.fileName());
-        if (!match.hasMatch() || match.captured(1) != name)
+        const auto copy = TableFileName::copy(info.fileName());
+        if (!copy || copy->table != name)
             continue;
         Entry entry;
         entry.filePath = info.filePath();
         entry.fileName = info.fileName();
-        entry.taken = QDateTime::fromString(match.captured(2), kStampFormat);
-        entry.sequence = match.hasCaptured(3) ? match.captured(3).toInt() : 1;
+        entry.taken = QDateTime::fromString(copy->stamp, kStampFormat);
+        entry.sequence = copy->sequence;
         entry.size = info.size();
         entry.rows = isDamaged(info.filePath()) ? -1 : countRows(info.filePath());
         if (entry.taken.isValid())

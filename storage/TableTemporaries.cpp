@@ -1,47 +1,40 @@
 #include "TableTemporaries.h"
 
+#include "TableFileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
-// The six characters that mkostemp and QSaveFile put after the name.
-const QRegularExpression &temporaryPattern()
+// The list of the last exchange, or of an upload under way, kept for a sync, being written:
+// "namen-stand.DBF.Ab12Cd", "Konfig-unbestaetigt.DBF.Ab12Cd".
+bool isAncestorTemporary(QStringView fileName)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(namen|Konfig)\\.(DBF|BAK)\\.[A-Za-z0-9]{6}$"));
-    return pattern;
+    for (const char *table : {"namen", "Konfig"}) {
+        for (const char *kind : {"-stand.DBF.", "-unbestaetigt.DBF."}) {
+            const QString prefix = QLatin1String(table) + QLatin1String(kind);
+            if (fileName.size() != prefix.size() + 6 || !fileName.startsWith(prefix))
+                continue;
+            bool alphanumeric = true;
+            for (const QChar c : fileName.mid(prefix.size())) {
+                const bool letterOrDigit = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+                                           (c >= u'A' && c <= u'Z');
+                alphanumeric = alphanumeric && letterOrDigit;
+            }
+            if (alphanumeric)
+                return true;
+        }
+    }
+    return false;
 }
 
-const QRegularExpression &scratchContentPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(namen|Konfig)\\.(DBF|BAK)(\\.[A-Za-z0-9]{6})?$"));
-    return pattern;
-}
-
-const QRegularExpression &copyTemporaryPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(namen|Konfig)-\\d{8}-\\d{6}(-\\d{1,6})?\\.DBF\\.[A-Za-z0-9]{6}$"));
-    return pattern;
-}
-
-// The list of the last exchange and the list of an upload under way, kept for a sync.
-const QRegularExpression &ancestorTemporaryPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(namen|Konfig)-(stand|unbestaetigt)\\.DBF\\.[A-Za-z0-9]{6}$"));
-    return pattern;
-}
-
-void removeFiles(const QDir &dir, const QRegularExpression &pattern)
+void removeFiles(const QDir &dir, bool (*matches)(QStringView fileName))
 {
     // Symbolic links are not followed and not removed: a temporary is never one.
     for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        if (pattern.match(info.fileName()).hasMatch())
+        if (matches(info.fileName()))
             QFile::remove(info.filePath());
     }
 }
@@ -51,16 +44,15 @@ void removeFiles(const QDir &dir, const QRegularExpression &pattern)
 void TableTemporaries::removeLeftovers(const QString &directory)
 {
     const QDir dir(directory);
-    removeFiles(dir, temporaryPattern());
+    removeFiles(dir, &TableFileName::isTemporary);
     // A scratch folder holds at most a table being made; anything else in it keeps it.
     for (const QFileInfo &info :
          dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!temporaryPattern().match(info.fileName()).hasMatch())
+        if (!TableFileName::isTemporary(info.fileName()))
             continue;
-        removeFiles(QDir(info.filePath()), scratchContentPattern());
+        removeFiles(QDir(info.filePath()), &TableFileName::isScratchContent);
         dir.rmdir(info.fileName());
     }
-    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen"))), copyTemporaryPattern());
-    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen/Abgleich"))),
-                ancestorTemporaryPattern());
+    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen"))), &TableFileName::isCopyTemporary);
+    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen/Abgleich"))), &isAncestorTemporary);
 }
