@@ -1,8 +1,8 @@
 #include "CompareGridHook.h"
 
 #include "ComparisonDialog.h"
+#include "PhoneReading.h"
 #include "controls/GridMenuKey.h"
-#include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
 #include "shell/Application.h"
 #include "storage/ListTable.h"
@@ -13,12 +13,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressDialog>
 
 CompareGridHook::CompareGridHook(QAbstractItemView *grid, Link link, QMenu *menu)
-    : QObject(grid), m_grid(grid), m_link(std::move(link)), m_menu(menu)
+    : QObject(grid), m_grid(grid), m_link(std::move(link)), m_menu(menu),
+      m_reading(new PhoneReading(grid, m_link.port, this))
 {
     setObjectName(QStringLiteral("CompareGridHook"));
+    connect(m_reading, &PhoneReading::finished, this, &CompareGridHook::readingFinished);
+    connect(m_reading, &PhoneReading::canceled, this, &CompareGridHook::stop);
     if (!m_menu) {
         m_menu = new QMenu(grid);
         m_menu->setObjectName(QStringLiteral("CompareMenu"));
@@ -87,7 +89,8 @@ void CompareGridHook::uploadAndCheck()
     m_tableRows = m_link.table->isOpen() ? ListComparison::tableRows(*m_link.table, m_link.kind)
                                          : QList<ListComparison::Row>();
     m_stage = Stage::Draining;
-    showProgress(QStringLiteral("Die Liste wird ins Telefon gesendet ..."));
+    m_reading->showProgress(ComparisonDialog::title(m_purpose),
+                            QStringLiteral("Die Liste wird ins Telefon gesendet ..."));
 }
 
 void CompareGridHook::uploadDrained()
@@ -98,40 +101,22 @@ void CompareGridHook::uploadDrained()
 
 void CompareGridHook::startReading()
 {
-    TCommPortDriver *port = m_link.port;
-    ListTable *table = m_link.table;
-    m_session = new DownloadSession(
-        m_link.kind, table->codec().toScreen,
-        [port](QByteArrayView line) { return port->SendText(line); }, this);
-    connect(port, &TCommPortDriver::ReceiveData, m_session.data(), &DownloadSession::receive);
-    connect(m_session.data(), &DownloadSession::finished, this, &CompareGridHook::readingFinished);
-    if (!m_session->start()) {
+    m_reading->showProgress(ComparisonDialog::title(m_purpose), QString());
+    if (!m_reading->start(m_link.kind, *m_link.table)) {
         stop();
         showError(QStringLiteral("Die Schnittstelle hat die Anfrage nicht angenommen; es wurde "
                                  "nichts verglichen."));
         return;
     }
     m_stage = Stage::Reading;
-    showProgress(readingText());
-    connect(port, &TCommPortDriver::ReceiveData, this, [this] {
-        if (m_progress && m_session)
-            m_progress->setLabelText(readingText());
-    });
-}
-
-QString CompareGridHook::readingText() const
-{
-    const qint32 count = m_session ? m_session->entryCount() : 0;
-    return QStringLiteral("Die Liste wird aus dem Telefon gelesen: %1 %2")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Einträge"));
 }
 
 void CompareGridHook::readingFinished()
 {
-    const qint64 received = m_session->receivedBytes();
-    const int quietSeconds = m_session->quietMs() / 1000;
-    const QList<DownloadSession::Entry> phone = m_session->entries();
+    const DownloadSession &session = *m_reading->session();
+    const qint64 received = session.receivedBytes();
+    const int quietSeconds = session.quietMs() / 1000;
+    const QList<DownloadSession::Entry> phone = session.entries();
     const ComparisonReport::Purpose purpose = m_purpose;
     const QList<ListComparison::Row> tableRows = std::exchange(m_tableRows, {});
     stop();
@@ -168,37 +153,7 @@ void CompareGridHook::readingFinished()
 void CompareGridHook::stop()
 {
     m_stage = Stage::Idle;
-    if (m_session) {
-        disconnect(m_link.port, &TCommPortDriver::ReceiveData, this, nullptr);
-        m_session->cancel();
-        m_session->deleteLater();
-        m_session = nullptr;
-    }
-    if (m_progress) {
-        // Hidden, not closed: closing would report a cancel.
-        disconnect(m_progress.data(), nullptr, this, nullptr);
-        m_progress->hide();
-        m_progress->deleteLater();
-        m_progress = nullptr;
-    }
-}
-
-void CompareGridHook::showProgress(const QString &text)
-{
-    if (!m_progress) {
-        m_progress = new QProgressDialog(m_grid->window());
-        m_progress->setObjectName(QStringLiteral("CompareProgress"));
-        m_progress->setWindowTitle(ComparisonDialog::title(m_purpose));
-        m_progress->setCancelButtonText(QStringLiteral("&Abbrechen"));
-        m_progress->setRange(0, 0);
-        m_progress->setAutoClose(false);
-        m_progress->setAutoReset(false);
-        m_progress->setMinimumDuration(0);
-        m_progress->setWindowModality(Qt::WindowModal);
-        connect(m_progress.data(), &QProgressDialog::canceled, this, &CompareGridHook::stop);
-    }
-    m_progress->setLabelText(text);
-    m_progress->show();
+    m_reading->stop();
 }
 
 void CompareGridHook::showError(const QString &text) const

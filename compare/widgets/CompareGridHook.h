@@ -5,15 +5,13 @@
 #include "link/AdapterProtocol.h"
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 
-class DownloadSession;
 class ListTable;
 class QAbstractItemView;
 class QAction;
 class QMenu;
-class QProgressDialog;
+class PhoneReading;
 class TCommPortDriver;
 
 // Adds "Mit Telefon vergleichen" and "Hochladen und prüfen" to a list window's grid menu. Both
@@ -62,9 +60,7 @@ private:
     void startReading();
     void readingFinished();
     void stop();
-    void showProgress(const QString &text);
     void showError(const QString &text) const;
-    QString readingText() const;
 
     QAbstractItemView *m_grid = nullptr;
     Link m_link;
@@ -73,6 +69,5 @@ private:
     Stage m_stage = Stage::Idle;
     ComparisonReport::Purpose m_purpose = ComparisonReport::Purpose::Compare;
     QList<ListComparison::Row> m_tableRows; // the table as it was sent or asked about
-    QPointer<DownloadSession> m_session;
-    QPointer<QProgressDialog> m_progress;
+    PhoneReading *m_reading = nullptr;
 };

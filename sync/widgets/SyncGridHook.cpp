@@ -1,7 +1,7 @@
 #include "SyncGridHook.h"
 
 #include "SyncDialog.h"
-#include "link/ComDrv32.h"
+#include "compare/widgets/PhoneReading.h"
 #include "link/DownloadSession.h"
 #include "shell/Application.h"
 #include "storage/BackupHistory.h"
@@ -13,17 +13,24 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressDialog>
 
 SyncGridHook::SyncGridHook(QAbstractItemView *grid, Link link, QMenu *menu)
-    : QObject(grid), m_grid(grid), m_link(std::move(link))
+    : QObject(grid), m_grid(grid), m_link(std::move(link)),
+      m_reading(new PhoneReading(grid, m_link.port, this))
 {
     setObjectName(QStringLiteral("SyncGridHook"));
+    connect(m_reading, &PhoneReading::finished, this, &SyncGridHook::readingFinished);
+    connect(m_reading, &PhoneReading::canceled, this, &SyncGridHook::stop);
     QAction *sync = menu->addAction(QStringLiteral("Mit Telefon &abgleichen..."), this,
                                     &SyncGridHook::syncWithPhone);
     sync->setObjectName(QStringLiteral("ActionAbgleichen"));
     // Hiding the window closes its port: the reply would never come.
     grid->window()->installEventFilter(this);
+}
+
+bool SyncGridHook::isBusy() const
+{
+    return m_reading->isReading();
 }
 
 SyncGridHook::~SyncGridHook()
@@ -49,37 +56,20 @@ void SyncGridHook::syncWithPhone()
     if (!m_link.prepare())
         return;
     m_tableRows = ListComparison::tableRows(*m_link.table, m_link.kind);
-    TCommPortDriver *port = m_link.port;
-    m_session = new DownloadSession(
-        m_link.kind, m_link.table->codec().toScreen,
-        [port](QByteArrayView line) { return port->SendText(line); }, this);
-    connect(port, &TCommPortDriver::ReceiveData, m_session.data(), &DownloadSession::receive);
-    connect(m_session.data(), &DownloadSession::finished, this, &SyncGridHook::readingFinished);
-    if (!m_session->start()) {
+    m_reading->showProgress(SyncDialog::title(), QString());
+    if (!m_reading->start(m_link.kind, *m_link.table)) {
         stop();
         showError(QStringLiteral("Die Schnittstelle hat die Anfrage nicht angenommen; es wurde "
                                  "nichts abgeglichen."));
-        return;
     }
-    m_progress = new QProgressDialog(m_grid->window());
-    m_progress->setObjectName(QStringLiteral("SyncProgress"));
-    m_progress->setWindowTitle(SyncDialog::title());
-    m_progress->setLabelText(QStringLiteral("Die Liste wird aus dem Telefon gelesen ..."));
-    m_progress->setCancelButtonText(QStringLiteral("&Abbrechen"));
-    m_progress->setRange(0, 0);
-    m_progress->setAutoClose(false);
-    m_progress->setAutoReset(false);
-    m_progress->setMinimumDuration(0);
-    m_progress->setWindowModality(Qt::WindowModal);
-    connect(m_progress.data(), &QProgressDialog::canceled, this, &SyncGridHook::stop);
-    m_progress->show();
 }
 
 void SyncGridHook::readingFinished()
 {
-    const qint64 received = m_session->receivedBytes();
-    const int quietSeconds = m_session->quietMs() / 1000;
-    const QList<ListComparison::Row> phone = m_session->entries();
+    const DownloadSession &session = *m_reading->session();
+    const qint64 received = session.receivedBytes();
+    const int quietSeconds = session.quietMs() / 1000;
+    const QList<ListComparison::Row> phone = session.entries();
     const QList<ListComparison::Row> tableRows = std::exchange(m_tableRows, {});
     stop();
     if (received == 0) {
@@ -150,19 +140,8 @@ bool SyncGridHook::storeMerged(const QList<ListComparison::Row> &merged)
 
 void SyncGridHook::stop()
 {
-    if (m_session) {
-        disconnect(m_link.port, &TCommPortDriver::ReceiveData, m_session.data(), nullptr);
-        m_session->cancel();
-        m_session->deleteLater();
-        m_session = nullptr;
-    }
-    if (m_progress) {
-        // Hidden, not closed: closing would report a cancel.
-        disconnect(m_progress.data(), nullptr, this, nullptr);
-        m_progress->hide();
-        m_progress->deleteLater();
-        m_progress = nullptr;
-    }
+    m_tableRows.clear();
+    m_reading->stop();
 }
 
 void SyncGridHook::showError(const QString &text) const

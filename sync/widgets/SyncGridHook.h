@@ -4,14 +4,12 @@
 #include "link/AdapterProtocol.h"
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 
-class DownloadSession;
 class ListTable;
 class QAbstractItemView;
 class QMenu;
-class QProgressDialog;
+class PhoneReading;
 class TCommPortDriver;
 
 // Adds "Mit Telefon abgleichen..." to a list window's grid menu: reads the phone's list into
@@ -39,7 +37,7 @@ public:
     SyncGridHook(QAbstractItemView *grid, Link link, QMenu *menu);
     ~SyncGridHook() override;
 
-    bool isBusy() const { return m_session != nullptr; }
+    bool isBusy() const;
 
 public slots:
     void syncWithPhone();
@@ -57,6 +55,5 @@ private:
     QAbstractItemView *m_grid = nullptr;
     Link m_link;
     QList<ListComparison::Row> m_tableRows;
-    QPointer<DownloadSession> m_session;
-    QPointer<QProgressDialog> m_progress;
+    PhoneReading *m_reading = nullptr;
 };
