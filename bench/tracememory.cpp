@@ -7,8 +7,8 @@
 //                                            hidden, or shown-then-hidden
 #include "link/RxTrace.h"
 #include "namelist/F_namen.h"
-#include "shell/Application.h"
 #include "settings/ProgramDir.h"
+#include "shell/Application.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

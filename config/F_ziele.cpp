@@ -1,10 +1,10 @@
 #include "config/F_ziele.h"
 
 #include "compare/widgets/CompareGridHook.h"
-#include "storage/SettingCatalogue.h"
 #include "storage/Field.h"
 #include "storage/ListFields.h"
 #include "storage/NameRule.h"
+#include "storage/SettingCatalogue.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
 #include "shell/F_info.h"
 
-#include "shell/Accelerators.h"
-#include "shell/Fonts.h"
 #include "settings/ProgramDir.h"
 #include "settings/VersionRecord.h"
+#include "shell/Accelerators.h"
+#include "shell/Fonts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "shell/F_option.h"
 
+#include "settings/PortSetting.h"
 #include "shell/Accelerators.h"
 #include "shell/Application.h"
 #include "shell/Fonts.h"
-#include "settings/PortSetting.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -6,8 +6,8 @@
 #include "controls/Gauge95.h"
 #include "link/ComDrv32.h"
 #include "namelist/F_namen.h"
-#include "shell/Application.h"
 #include "settings/ProgramDir.h"
+#include "shell/Application.h"
 #include "storage/ListTable.h"
 
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "controls/DataSource.h"
 #include "listwindow/FindBar.h"
 #include "namelist/F_namen.h"
-#include "shell/Application.h"
 #include "settings/ProgramDir.h"
+#include "shell/Application.h"
 #include "storage/Field.h"
 #include "storage/ListTable.h"
 

@@ -1,8 +1,8 @@
 #include "KeyScript.h"
 #include "ModalDriver.h"
+#include "settings/VersionRecord.h"
 #include "shell/Application.h"
 #include "shell/F_info.h"
-#include "settings/VersionRecord.h"
 
 #include <QFile>
 #include <QLabel>

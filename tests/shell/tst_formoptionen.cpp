@@ -1,9 +1,9 @@
 #include "KeyScript.h"
 #include "ModalDriver.h"
+#include "settings/ProgramDir.h"
 #include "shell/Application.h"
 #include "shell/F_haupt.h"
 #include "shell/F_option.h"
-#include "settings/ProgramDir.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,12 +6,12 @@
 #include "compare/widgets/ComparisonDialog.h"
 #include "contacts/ImportPlan.h"
 #include "contacts/widgets/ImportSummaryDialog.h"
+#include "settings/ProgramDir.h"
 #include "shell/F_haupt.h"
 #include "shell/F_info.h"
 #include "shell/F_option.h"
 #include "shell/Handbook.h"
 #include "shell/HelpKey.h"
-#include "settings/ProgramDir.h"
 #include "uploadcheck/widgets/UploadCheckDialog.h"
 
 #include <QApplication>

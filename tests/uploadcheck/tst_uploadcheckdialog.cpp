@@ -3,8 +3,8 @@
 
 #include "config/F_ziele.h"
 #include "namelist/F_namen.h"
-#include "shell/Application.h"
 #include "settings/ProgramDir.h"
+#include "shell/Application.h"
 #include "storage/ListTable.h"
 
 #include <QApplication>
