@@ -1,17 +1,8 @@
 #include "ConflictQuestion.h"
 
+#include "Command.h"
+
 #include "sync/SyncReport.h"
-
-namespace {
-
-void write(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-} // namespace
 
 std::optional<QList<SyncMerge::Choice>> ConflictQuestion::settle(const SyncMerge::Plan &plan,
                                                                  CommandLine::ConflictPolicy policy,
@@ -32,16 +23,18 @@ std::optional<QList<SyncMerge::Choice>> ConflictQuestion::settle(const SyncMerge
     QList<Choice> choices;
     for (qsizetype i = 0; i < plan.conflicts.size(); ++i) {
         const SyncMerge::Conflict &conflict = plan.conflicts[i];
-        write(err,
-              QStringLiteral("Konflikt %1 von %2: %3\n  Telefon: %4\n  Tabelle: %5\n")
-                  .arg(i + 1)
-                  .arg(plan.conflicts.size())
-                  .arg(SyncReport::conflictTitle(conflict), SyncReport::versionText(conflict.phone),
-                       SyncReport::versionText(conflict.table)));
+        Command::writeText(err,
+                           QStringLiteral("Konflikt %1 von %2: %3\n  Telefon: %4\n  Tabelle: %5\n")
+                               .arg(i + 1)
+                               .arg(plan.conflicts.size())
+                               .arg(SyncReport::conflictTitle(conflict),
+                                    SyncReport::versionText(conflict.phone),
+                                    SyncReport::versionText(conflict.table)));
         for (;;) {
-            write(err, names ? QStringLiteral("Übernehmen: [t]elefon, ta[b]elle, [e] beide "
-                                              "behalten, [a]bbrechen? ")
-                             : QStringLiteral("Übernehmen: [t]elefon, ta[b]elle, [a]bbrechen? "));
+            Command::writeText(
+                err, names ? QStringLiteral("Übernehmen: [t]elefon, ta[b]elle, [e] beide "
+                                            "behalten, [a]bbrechen? ")
+                           : QStringLiteral("Übernehmen: [t]elefon, ta[b]elle, [a]bbrechen? "));
             char answer[64] = {};
             if (!std::fgets(answer, sizeof answer, in))
                 return std::nullopt;

@@ -1,17 +1,8 @@
 #include "UploadQuestion.h"
 
+#include "Command.h"
+
 #include <QDir>
-
-namespace {
-
-void write(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-} // namespace
 
 bool UploadQuestion::goOn(const QList<UploadCheck::Finding> &findings, int rowCount,
                           const QString &tablePath, bool force, bool inIsTerminal, FILE *in,
@@ -24,19 +15,20 @@ bool UploadQuestion::goOn(const QList<UploadCheck::Finding> &findings, int rowCo
             .arg(QDir::toNativeSeparators(tablePath), UploadCheck::summary(findings, rowCount));
     for (const UploadCheck::Finding &finding : findings)
         text += QStringLiteral("  ") + finding.text + QLatin1Char('\n');
-    write(err, text);
+    Command::writeText(err, text);
     if (force)
         return true;
     if (!inIsTerminal) {
-        write(err, QStringLiteral("velkaro: Es wurde nichts gesendet; mit --trotzdem wird die "
-                                  "Tabelle dennoch hochgeladen.\n"));
+        Command::writeText(
+            err, QStringLiteral("velkaro: Es wurde nichts gesendet; mit --trotzdem wird die "
+                                "Tabelle dennoch hochgeladen.\n"));
         return false;
     }
-    write(err, QStringLiteral("Trotzdem hochladen? [j/N] "));
+    Command::writeText(err, QStringLiteral("Trotzdem hochladen? [j/N] "));
     char answer[64] = {};
     const bool yes = std::fgets(answer, sizeof answer, in) &&
                      QString::fromLocal8Bit(answer).trimmed().toLower().startsWith(u'j');
     if (!yes)
-        write(err, QStringLiteral("velkaro: Es wurde nichts gesendet.\n"));
+        Command::writeText(err, QStringLiteral("velkaro: Es wurde nichts gesendet.\n"));
     return yes;
 }
