@@ -161,7 +161,7 @@ int SyncCommand::run()
         say(QStringLiteral("Abgeglichen: Telefon und Tabelle stimmen überein, %1 %2; ins "
                            "Telefon wurde nichts gesendet.")
                 .arg(sent.size())
-                .arg(sent.size() == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Einträge")));
+                .arg(ComparisonReport::entryWord(sent.size())));
         return kDone;
     }
 

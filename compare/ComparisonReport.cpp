@@ -2,15 +2,6 @@
 
 #include <QStringList>
 
-namespace {
-
-QString entries(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Einträge");
-}
-
-} // namespace
-
 QString ComparisonReport::headline(const ListComparison::Result &result, Purpose purpose)
 {
     if (purpose == Purpose::ReadBack) {
@@ -22,7 +13,7 @@ QString ComparisonReport::headline(const ListComparison::Result &result, Purpose
     if (result.same())
         return QStringLiteral("Telefon und Tabelle stimmen überein: %1 %2")
             .arg(result.equal)
-            .arg(entries(result.equal));
+            .arg(entryWord(result.equal));
     return QStringLiteral("Telefon und Tabelle unterscheiden sich: %1 gleich, %2 nur im Telefon, "
                           "%3 nur in der Tabelle, %4 verschieden")
         .arg(result.equal)
@@ -70,4 +61,9 @@ QString ComparisonReport::plainText(const ListComparison::Result &result, Purpos
         out += QStringLiteral("  %1: %2, im Telefon %3\n")
                    .arg(rowNumberText(pair.row), entryText(pair.table), entryText(pair.phone));
     return out;
+}
+
+QString ComparisonReport::entryWord(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Einträge");
 }

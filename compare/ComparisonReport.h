@@ -21,6 +21,8 @@ public:
     static QString groupTitle(Group group, qsizetype count);
     // A row's two fields, quoted so that blanks show: "Anna Müller", "0301234567".
     static QString entryText(const ListComparison::Row &row);
+    // "Eintrag" for one, "Einträge" for any other count.
+    static QString entryWord(qsizetype count);
     // "Zeile 3": a table row as the grid counts it, from 1.
     static QString rowNumberText(int row);
     // The whole report for the command line: the headline, then, when they differ, each group

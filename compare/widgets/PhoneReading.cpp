@@ -1,5 +1,6 @@
 #include "PhoneReading.h"
 
+#include "compare/ComparisonReport.h"
 #include "link/ComDrv32.h"
 #include "link/DownloadSession.h"
 #include "storage/ListTable.h"
@@ -62,7 +63,7 @@ QString PhoneReading::countText() const
     const qint32 count = m_session ? m_session->entryCount() : 0;
     return QStringLiteral("Die Liste wird aus dem Telefon gelesen: %1 %2")
         .arg(count)
-        .arg(count == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Einträge"));
+        .arg(ComparisonReport::entryWord(count));
 }
 
 void PhoneReading::stop()

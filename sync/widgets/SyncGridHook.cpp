@@ -1,6 +1,7 @@
 #include "SyncGridHook.h"
 
 #include "SyncDialog.h"
+#include "compare/ComparisonReport.h"
 #include "compare/widgets/PhoneReading.h"
 #include "link/DownloadSession.h"
 #include "shell/Application.h"
@@ -108,11 +109,10 @@ void SyncGridHook::readingFinished()
         showError(QString::fromUtf8(error.what()));
         return;
     }
-    QMessageBox::information(
-        m_grid->window(), SyncDialog::title(),
-        QStringLiteral("Telefon und Tabelle stimmen überein: %1 %2.")
-            .arg(stored.size())
-            .arg(stored.size() == 1 ? QStringLiteral("Eintrag") : QStringLiteral("Einträge")));
+    QMessageBox::information(m_grid->window(), SyncDialog::title(),
+                             QStringLiteral("Telefon und Tabelle stimmen überein: %1 %2.")
+                                 .arg(stored.size())
+                                 .arg(ComparisonReport::entryWord(stored.size())));
 }
 
 bool SyncGridHook::storeMerged(const QList<ListComparison::Row> &merged)
