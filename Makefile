@@ -36,9 +36,12 @@ warnings: build
 
 test: deps check
 
-# The developer's loop: the same build and warnings check as `make test`, without apt.
+# The developer's loop: the same build and warnings check as `make test`, without apt. Most tests
+# wait on the adapter's 2400 baud or a quiet line, so far more run side by side than there are
+# cores; tests that must not overlap say so in CTest (RESOURCE_LOCK).
+TEST_JOBS ?= 8
 check: warnings
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j2
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j$(TEST_JOBS)
 
 # libFuzzer builds with clang, address and undefined sanitizers: `make fuzz` then run a target.
 fuzz: deps
