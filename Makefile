@@ -2,7 +2,7 @@
 BUILD ?= build
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 DEPS := build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev \
-        clang libclang-rt-14-dev binutils libbenchmark-dev libshp-dev \
+        clang libclang-rt-14-dev binutils lld libbenchmark-dev libshp-dev \
         python3 python3-dbf python3-dbfread python3-vobject strace \
         libphonenumber-dev libprotobuf-dev \
         libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils imagemagick fonts-liberation2 \
