@@ -30,12 +30,18 @@ bool isAncestorTemporary(QStringView fileName)
     return false;
 }
 
-void removeFiles(const QDir &dir, bool (*matches)(QStringView fileName))
+// Names only, unsorted: the folder's entries are not looked at further unless a name matches.
+QStringList namesIn(const QString &directory, QDir::Filters filters)
 {
     // Symbolic links are not followed and not removed: a temporary is never one.
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        if (matches(info.fileName()))
-            QFile::remove(info.filePath());
+    return QDir(directory).entryList(filters | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
+}
+
+void removeFiles(const QString &directory, bool (*matches)(QStringView fileName))
+{
+    for (const QString &name : namesIn(directory, QDir::Files)) {
+        if (matches(name))
+            QFile::remove(directory + QLatin1Char('/') + name);
     }
 }
 
@@ -43,16 +49,19 @@ void removeFiles(const QDir &dir, bool (*matches)(QStringView fileName))
 
 void TableTemporaries::removeLeftovers(const QString &directory)
 {
-    const QDir dir(directory);
-    removeFiles(dir, &TableFileName::isTemporary);
-    // A scratch folder holds at most a table being made; anything else in it keeps it.
-    for (const QFileInfo &info :
-         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!TableFileName::isTemporary(info.fileName()))
+    for (const QString &name :
+         namesIn(directory, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!TableFileName::isTemporary(name))
             continue;
-        removeFiles(QDir(info.filePath()), &TableFileName::isScratchContent);
-        dir.rmdir(info.fileName());
+        const QString path = directory + QLatin1Char('/') + name;
+        if (!QFileInfo(path).isDir()) {
+            QFile::remove(path);
+            continue;
+        }
+        // A scratch folder holds at most a table being made; anything else in it keeps it.
+        removeFiles(path, &TableFileName::isScratchContent);
+        QDir(directory).rmdir(name);
     }
-    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen"))), &TableFileName::isCopyTemporary);
-    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen/Abgleich"))), &isAncestorTemporary);
+    removeFiles(directory + QStringLiteral("/Sicherungen"), &TableFileName::isCopyTemporary);
+    removeFiles(directory + QStringLiteral("/Sicherungen/Abgleich"), &isAncestorTemporary);
 }
