@@ -1,5 +1,6 @@
 #include "ExportFile.h"
 
+#include "storage/FolderNames.h"
 #include "storage/SystemFault.h"
 
 #include <QDir>
@@ -180,9 +181,7 @@ bool ExportFile::write(const QString &path, const QByteArray &bytes,
 
 void ExportFile::removeLeftovers(const QString &directory)
 {
-    const QStringList names =
-        QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
-    for (const QString &fileName : names) {
+    for (const QString &fileName : FolderNames::of(directory, FolderNames::Kind::Files)) {
         if (!isTemporary(fileName))
             continue;
         const QByteArray name = QFile::encodeName(directory + QLatin1Char('/') + fileName);

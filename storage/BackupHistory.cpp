@@ -1,6 +1,7 @@
 #include "BackupHistory.h"
 
 #include "DbfFile.h"
+#include "FolderNames.h"
 #include "SystemFault.h"
 #include "TableFileName.h"
 
@@ -170,7 +171,7 @@ QList<BackupHistory::Entry> BackupHistory::copies() const
     const QString name = tableName();
     QList<Entry> found;
     const QString dirPath = folder();
-    for (const QString &fileName : QDir(dirPath).entryList(QDir::Files, QDir::NoSort)) {
+    for (const QString &fileName : FolderNames::of(dirPath, FolderNames::Kind::Files)) {
         const auto copy = TableFileName::copy(fileName);
         if (!copy || copy->table != name)
             continue;

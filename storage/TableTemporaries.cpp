@@ -1,5 +1,6 @@
 #include "TableTemporaries.h"
 
+#include "FolderNames.h"
 #include "TableFileName.h"
 
 #include <QDir>
@@ -30,16 +31,9 @@ bool isAncestorTemporary(QStringView fileName)
     return false;
 }
 
-// Names only, unsorted: the folder's entries are not looked at further unless a name matches.
-QStringList namesIn(const QString &directory, QDir::Filters filters)
-{
-    // Symbolic links are not followed and not removed: a temporary is never one.
-    return QDir(directory).entryList(filters | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
-}
-
 void removeFiles(const QString &directory, bool (*matches)(QStringView fileName))
 {
-    for (const QString &name : namesIn(directory, QDir::Files)) {
+    for (const QString &name : FolderNames::of(directory, FolderNames::Kind::Files)) {
         if (matches(name))
             QFile::remove(directory + QLatin1Char('/') + name);
     }
@@ -49,8 +43,7 @@ void removeFiles(const QString &directory, bool (*matches)(QStringView fileName)
 
 void TableTemporaries::removeLeftovers(const QString &directory)
 {
-    for (const QString &name :
-         namesIn(directory, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &name : FolderNames::of(directory, FolderNames::Kind::Both)) {
         if (!TableFileName::isTemporary(name))
             continue;
         const QString path = directory + QLatin1Char('/') + name;
