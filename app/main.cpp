@@ -1,25 +1,27 @@
-#include "cli/CommandRunner.h"
 #include "settings/ProgramModule.h"
 
 #include <cstdio>
 #include <exception>
 
-// The program file links only Qt Core and the command line: the windows live in a module beside
-// it, opened when no command is given, so that a command loads no Qt Gui or Widgets.
+// The program file links nothing but the C library: it opens the part of the program the run
+// needs, the windows ("velkaro-fenster.so") or the command line ("velkaro-befehle.so"), each a
+// module beside it. Opened from a file this small, a module's libraries are searched first for
+// the names they define, as in a program linked against them, which spares the start the search
+// through every library of the other part.
 int main(int argc, char *argv[])
 {
-    // A command runs without windows: no display needed, nothing handed over to a running copy.
-    if (CommandRunner::wanted(argc, argv))
-        return CommandRunner::main(argc, argv);
-
-    using WindowsMain = int (*)(int, char **);
-    WindowsMain windowsMain = nullptr;
+    // No argument: the windows, the usual start, opened at once. With arguments the command line
+    // decides, and hands a start with only Qt's own options on to the windows.
+    const bool windows = argc <= 1;
+    using Main = int (*)(int, char **);
+    Main run = nullptr;
     try {
-        windowsMain = reinterpret_cast<WindowsMain>(
-            ProgramModule::entry("velkaro-fenster.so", "velkaro_windows_main"));
+        run = reinterpret_cast<Main>(
+            windows ? ProgramModule::entry("velkaro-fenster.so", "velkaro_windows_main")
+                    : ProgramModule::entry("velkaro-befehle.so", "velkaro_command_main"));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "velkaro: %s.\n", error.what());
         return 1;
     }
-    return windowsMain(argc, argv);
+    return run(argc, argv);
 }

@@ -2,14 +2,16 @@
 # Start-up time to the main window being visible, and peak resident memory at that moment, for
 # Velkaro and for the floor program (one window, five buttons), side by side in one run under
 # Xvfb with openbox. Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (default: build 15)
-# Needs: Xvfb, openbox, xdotool. No other Velkaro may run for this user meanwhile (a second
+# Needs: Xvfb, openbox. No other Velkaro may run for this user meanwhile (a second
 # start hands over to it and ends).
 set -eu
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-15}
 velkaro="$build/bin/velkaro"
 floor="$build/bench/startup_floor"
-[ -x "$velkaro" ] && [ -x "$floor" ] || { echo "build velkaro and startup_floor first" >&2; exit 1; }
+timer="$build/bench/shown_time"
+[ -x "$velkaro" ] && [ -x "$floor" ] && [ -x "$timer" ] ||
+    { echo "build velkaro, startup_floor and shown_time first" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 # Xvfb picks a free display itself and names it, so that no other session's display is used.
@@ -23,22 +25,10 @@ wm=$!
 trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$tmp"' EXIT INT TERM
 sleep 1
 
-# One start: prints "<milliseconds to visible> <peak RSS in KiB>".
+# One start: prints "<milliseconds to visible> <peak RSS in KiB>". A Velkaro already running for
+# this user would take the start over: shown_time then says the program ended without a window.
 measure() {
-    program=$1
-    title=$2
-    start=$(date +%s%N)
-    "$program" >/dev/null 2>&1 &
-    pid=$!
-    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
-        # A Velkaro already running for this user takes the start over: nothing to measure.
-        kill -0 "$pid" 2>/dev/null || { echo "$program ended without a window" >&2; exit 1; }
-    done
-    end=$(date +%s%N)
-    hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    echo "$(( (end - start) / 1000000 )) $hwm"
+    "$timer" "$2" "$1" || exit 1
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -23,7 +23,9 @@
 #include <QFileInfo>
 
 Command::Command(CommandLine commandLine, QString nothingDone)
-    : m_commandLine(std::move(commandLine)), m_nothingDone(std::move(nothingDone))
+    : m_commandLine(std::move(commandLine)), m_nothingDone(std::move(nothingDone)),
+      m_directory(m_commandLine.directory.isEmpty() ? ProgramDir::path()
+                                                    : QDir(m_commandLine.directory).absolutePath())
 {}
 
 Command::~Command() = default;
@@ -111,9 +113,7 @@ void Command::say(const QString &message) const
 
 QString Command::directory() const
 {
-    if (!m_commandLine.directory.isEmpty())
-        return QDir(m_commandLine.directory).absolutePath();
-    return ProgramDir::path();
+    return m_directory;
 }
 
 QString Command::tablePath(CommandLine::Table table) const
@@ -311,15 +311,24 @@ int Command::exchangeFault(PhoneExchange::Outcome exchange, const DownloadSessio
 }
 
 int Command::sendUpload(PhoneExchange &phone, const QList<QByteArray> &records,
-                        CommandLine::Table which)
+                        CommandLine::Table which, const std::function<void()> &beforeChange)
 {
     watchSignals(phone);
-    const PhoneExchange::Outcome outcome =
-        phone.upload(records, [&](const PhoneExchange::Transfer &transfer) {
-            m_progress.show(ProgressLine::transferText(transfer.rows, transfer.rowsTotal,
-                                                       unitOf(which), transfer.bytes,
-                                                       transfer.bytesTotal));
-        });
+    PhoneExchange::Outcome outcome = PhoneExchange::Outcome::Complete;
+    try {
+        outcome = phone.upload(
+            records,
+            [&](const PhoneExchange::Transfer &transfer) {
+                m_progress.show(ProgressLine::transferText(transfer.rows, transfer.rowsTotal,
+                                                           unitOf(which), transfer.bytes,
+                                                           transfer.bytesTotal));
+            },
+            beforeChange);
+    } catch (const std::exception &error) {
+        // Only "AT" went out, which asks for the adapter's attention and nothing more.
+        fail(messageOf(error) + QStringLiteral("; am Telefon wurde nichts geändert."));
+        return kTableFault;
+    }
     switch (outcome) {
     case PhoneExchange::Outcome::Complete:
         m_progress.finish();

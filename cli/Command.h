@@ -102,8 +102,10 @@ protected:
     int exchangeFault(PhoneExchange::Outcome exchange, const DownloadSession &session,
                       const QString &outcome);
     // The upload with the progress line, until the queue has drained; reports how it ended.
-    int sendUpload(PhoneExchange &phone, const QList<QByteArray> &records,
-                   CommandLine::Table which);
+    // `beforeChange` runs once the opening "AT" is queued (see PhoneExchange::upload); what it
+    // throws is reported as a fault that left the phone as it was.
+    int sendUpload(PhoneExchange &phone, const QList<QByteArray> &records, CommandLine::Table which,
+                   const std::function<void()> &beforeChange = {});
     int adapterSilent();
     // Prints the comparison on standard output; kDone when equal, else kDiffers.
     int report(const ListComparison::Result &result, ComparisonReport::Purpose purpose);
@@ -115,6 +117,7 @@ protected:
 
 private:
     QString m_nothingDone;
+    QString m_directory; // absolute, worked out once
     // The copy saveBackup() took: pruned into the history at the end, removed after a signal.
     QString m_backupTable;
     QString m_backupCopy;

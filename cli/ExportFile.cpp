@@ -1,11 +1,11 @@
 #include "ExportFile.h"
 
+#include "storage/FolderNames.h"
 #include "storage/SystemFault.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,10 +18,18 @@
 
 namespace {
 
-const QRegularExpression &temporaryPattern()
+// "<target>.velkaro-Ab12Cd", as replace() names its temporary.
+bool isTemporary(QStringView fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^.+\\.velkaro-[A-Za-z0-9]{6}$"));
-    return pattern;
+    static constexpr QLatin1StringView kMark(".velkaro-");
+    const qsizetype at = fileName.size() - 6 - kMark.size();
+    if (at < 1 || !fileName.mid(at).startsWith(kMark))
+        return false;
+    for (const QChar c : fileName.mid(at + kMark.size())) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
 }
 
 QString native(const QString &path)
@@ -173,11 +181,10 @@ bool ExportFile::write(const QString &path, const QByteArray &bytes,
 
 void ExportFile::removeLeftovers(const QString &directory)
 {
-    const QDir dir(directory);
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!temporaryPattern().match(info.fileName()).hasMatch())
+    for (const QString &fileName : FolderNames::of(directory, FolderNames::Kind::Files)) {
+        if (!isTemporary(fileName))
             continue;
-        const QByteArray name = QFile::encodeName(info.filePath());
+        const QByteArray name = QFile::encodeName(directory + QLatin1Char('/') + fileName);
         const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;

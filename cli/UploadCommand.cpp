@@ -60,9 +60,10 @@ int UploadCommand::run()
     if (const int code = saveBackup(table.filePath(), &copy))
         return code;
     // Should the upload break off, the next sync must know that the phone may hold only part
-    // of this list.
+    // of this list: marked now, on the disk before the phone changes.
+    const SyncAncestor ancestor(table.filePath());
     try {
-        SyncAncestor(table.filePath()).beginUpload(rows, uint8_t(table.languageDriver()));
+        ancestor.markUpload(rows, uint8_t(table.languageDriver()));
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
         return kTableFault;
@@ -73,7 +74,7 @@ int UploadCommand::run()
                      [&](const QByteArray &data) { stream.receive(data); });
 
     PhoneExchange phone(port, kind, table.codec());
-    if (const int code = sendUpload(phone, records, which))
+    if (const int code = sendUpload(phone, records, which, [&] { ancestor.secureUpload(); }))
         return code;
 
     // The read-back starts once the upload has left the queue, so the upload's bytes on the line

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "ErrorEvent.h"
+#include "LazyIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -29,7 +30,7 @@ QPainterPath triangle(qreal tipX, qreal baseX)
     return path;
 }
 
-QIcon glyph(DBNavigator::Button which)
+QPixmap glyph(DBNavigator::Button which)
 {
     using B = DBNavigator::Button;
     QPixmap pixmap(kGlyphSize, kGlyphSize);
@@ -94,7 +95,8 @@ QIcon glyph(DBNavigator::Button which)
         break;
     }
     }
-    return QIcon(pixmap);
+    p.end();
+    return pixmap;
 }
 
 const char *const kObjectNames[] = {"ButtonFirst",  "ButtonPrior",  "ButtonNext", "ButtonLast",
@@ -112,7 +114,7 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
         button->setToolTip(hint(b));
         // The buttons show only a glyph: a screen reader names them by their hint.
         button->setAccessibleName(hint(b));
-        button->setIcon(glyph(b));
+        button->setIcon(LazyIcon::icon([b] { return glyph(b); }));
         button->setIconSize(QSize(kGlyphSize, kGlyphSize));
         button->setAutoRaise(false);
         // The grid keeps the focus while the navigator acts on its row.

@@ -72,7 +72,8 @@ PhoneExchange::download(int quietMs, const std::function<void(const DownloadSess
 }
 
 PhoneExchange::Outcome PhoneExchange::upload(const QList<QByteArray> &records,
-                                             const std::function<void(const Transfer &)> &progress)
+                                             const std::function<void(const Transfer &)> &progress,
+                                             const std::function<void()> &beforeChange)
 {
     // Where each record line ends in the byte stream, to count the rows already on the line.
     QList<qint64> recordEnds;
@@ -117,6 +118,7 @@ PhoneExchange::Outcome PhoneExchange::upload(const QList<QByteArray> &records,
         draw(false);
     };
     watch.endOnRefusal = true;
+    watch.beforeChange = beforeChange;
     draw(true);
     const UploadPacer::Queued result = pacer.queue(m_kind, records, watch, &queued);
     m_queued = queued;

@@ -66,8 +66,11 @@ public:
     // them, then waits until the output queue has drained; replies meanwhile reach the port's
     // receivers. `progress` is called at the start, at most every kProgressIntervalMs while it
     // runs, and at the end.
+    // `beforeChange`, if given, is called once the harmless opening "AT" is queued, before any
+    // line that changes the phone; an exception it throws ends the upload and is passed on.
     Outcome upload(const QList<QByteArray> &records,
-                   const std::function<void(const Transfer &)> &progress);
+                   const std::function<void(const Transfer &)> &progress,
+                   const std::function<void()> &beforeChange = {});
     qint64 queuedBytes() const { return m_queued; } // of the last upload, as the port took them
     qint64 totalBytes() const { return m_total; }   // of the last upload, opening to closing
 

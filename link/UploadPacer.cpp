@@ -72,9 +72,12 @@ UploadPacer::Queued UploadPacer::queue(AdapterProtocol::Kind kind, const QList<Q
         return end;
     };
 
-    for (const QByteArray &line : AdapterProtocol::uploadOpeningLines(kind)) {
-        if (!sendLine(line))
+    const QList<QByteArray> opening = AdapterProtocol::uploadOpeningLines(kind);
+    for (qsizetype i = 0; i < opening.size(); ++i) {
+        if (!sendLine(opening[i]))
             return finish();
+        if (i == 0 && watch.beforeChange)
+            watch.beforeChange();
     }
     for (const QByteArray &line : records) {
         // The window's design drains the queue this way: the user-interface thread waits here,

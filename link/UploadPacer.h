@@ -57,6 +57,10 @@ public:
         std::function<void(qint64 queued)> progress;
         // A line the port did not take ends the upload; else it is lost as on the line itself.
         bool endOnRefusal = false;
+        // Called once the first opening line, "AT", is queued: it only asks for the adapter's
+        // attention, so what must be settled before the phone changes can be done while it is
+        // on the line. An exception it throws ends the upload there and reaches the caller.
+        std::function<void()> beforeChange;
     };
     enum class Queued { All, Stopped, Refused };
 

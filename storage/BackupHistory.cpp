@@ -1,6 +1,7 @@
 #include "BackupHistory.h"
 
 #include "DbfFile.h"
+#include "FolderNames.h"
 #include "SystemFault.h"
 #include "TableFileName.h"
 
@@ -92,6 +93,34 @@ bool sameBytes(const QString &path, const QByteArray &bytes)
     return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
+// "JJJJMMTT-hhmmss" as a local time; invalid for anything else. Read by hand: the date parser
+// behind QDateTime::fromString costs more than the rest of the listing.
+QDateTime stampTime(QStringView stamp)
+{
+    if (stamp.size() != 15 || stamp[8] != u'-')
+        return {};
+    int digits[14] = {};
+    int n = 0;
+    for (qsizetype i = 0; i < stamp.size(); ++i) {
+        if (i == 8)
+            continue;
+        if (stamp[i] < u'0' || stamp[i] > u'9')
+            return {};
+        digits[n++] = stamp[i].unicode() - u'0';
+    }
+    auto number = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i)
+            value = value * 10 + digits[i];
+        return value;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
 } // namespace
 
 BackupHistory::BackupHistory(QString tablePath) : m_tablePath(std::move(tablePath)) {}
@@ -137,22 +166,20 @@ int BackupHistory::countRows(const QString &path)
     return rows;
 }
 
-QList<BackupHistory::Entry> BackupHistory::entries() const
+QList<BackupHistory::Entry> BackupHistory::copies() const
 {
     const QString name = tableName();
     QList<Entry> found;
-    const QDir dir(folder());
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
-        const auto copy = TableFileName::copy(info.fileName());
+    const QString dirPath = folder();
+    for (const QString &fileName : FolderNames::of(dirPath, FolderNames::Kind::Files)) {
+        const auto copy = TableFileName::copy(fileName);
         if (!copy || copy->table != name)
             continue;
         Entry entry;
-        entry.filePath = info.filePath();
-        entry.fileName = info.fileName();
-        entry.taken = QDateTime::fromString(copy->stamp, kStampFormat);
+        entry.filePath = dirPath + QLatin1Char('/') + fileName;
+        entry.fileName = fileName;
+        entry.taken = stampTime(copy->stamp);
         entry.sequence = copy->sequence;
-        entry.size = info.size();
-        entry.rows = isDamaged(info.filePath()) ? -1 : countRows(info.filePath());
         if (entry.taken.isValid())
             found.append(entry);
     }
@@ -161,6 +188,16 @@ QList<BackupHistory::Entry> BackupHistory::entries() const
             return a.taken < b.taken;
         return a.sequence < b.sequence;
     });
+    return found;
+}
+
+QList<BackupHistory::Entry> BackupHistory::entries() const
+{
+    QList<Entry> found = copies();
+    for (Entry &entry : found) {
+        entry.size = QFileInfo(entry.filePath).size();
+        entry.rows = isDamaged(entry.filePath) ? -1 : countRows(entry.filePath);
+    }
     return found;
 }
 
@@ -199,7 +236,7 @@ QString BackupHistory::saveCopy(bool *made)
         return {};
     const QByteArray bytes = readWhole(m_tablePath, QStringLiteral("Die Tabelle"));
 
-    const QList<Entry> existing = entries();
+    const QList<Entry> existing = copies();
     if (!existing.isEmpty() && sameBytes(existing.last().filePath, bytes))
         return existing.last().filePath;
 
@@ -227,7 +264,7 @@ QString BackupHistory::saveCopy(bool *made)
 
 void BackupHistory::prune(int keep, const QStringList &spare) const
 {
-    const QList<Entry> all = entries();
+    const QList<Entry> all = copies();
     qsizetype room = std::max(keep, 1);
     QSet<QString> kept;
     for (const QString &path : spare) {

@@ -65,6 +65,8 @@ public:
     static bool isDamaged(const QString &copyPath);
 
 private:
+    // The copies of this table, oldest first, without reading them: size and rows left unset.
+    QList<Entry> copies() const;
     QString newFileName(const QList<Entry> &existing) const;
 
     QString m_tablePath;

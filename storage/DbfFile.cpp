@@ -378,14 +378,9 @@ QString DbfFile::openFailure(const QString &path, const QString &fault)
         .arg(native(path), fault);
 }
 
-void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
-                     uint8_t languageDriver, const QString &backupPath, const QByteArray &records)
+QByteArray DbfFile::image(const QString &path, const std::vector<FieldSpec> &fields,
+                          uint8_t languageDriver, const QByteArray &records)
 {
-    auto fail = [&](const QString &fault) {
-        throwMessage(QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: %2.")
-                         .arg(native(path), fault));
-    };
-
     int recordLength = 1;
     for (const FieldSpec &f : fields)
         recordLength += f.width;
@@ -393,7 +388,9 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
 
     if (records.size() % recordLength != 0 ||
         records.size() / recordLength > std::numeric_limits<uint32_t>::max())
-        fail(QStringLiteral("Die Zeilen passen nicht zu den Feldern"));
+        throwMessage(
+            QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: %2.")
+                .arg(native(path), QStringLiteral("Die Zeilen passen nicht zu den Feldern")));
     QByteArray bytes(headerLength + records.size() + 1, '\0');
     char *h = bytes.data();
     h[kOffVersion] = char(kVersion);
@@ -414,6 +411,17 @@ void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
     h[headerLength - 1] = kHeaderEnd;
     std::memcpy(h + headerLength, records.constData(), size_t(records.size()));
     h[headerLength + records.size()] = kEndOfFile;
+    return bytes;
+}
+
+void DbfFile::create(const QString &path, const std::vector<FieldSpec> &fields,
+                     uint8_t languageDriver, const QString &backupPath, const QByteArray &records)
+{
+    auto fail = [&](const QString &fault) {
+        throwMessage(QStringLiteral("Die Tabelle \"%1\" kann nicht angelegt werden: %2.")
+                         .arg(native(path), fault));
+    };
+    const QByteArray bytes = image(path, fields, languageDriver, records);
 
     // The new table is complete on disk before it takes the old one's name, so a crash leaves
     // either the old table or the new one, never half of one. A new file gets the mode the umask

@@ -39,6 +39,9 @@ public:
     static void create(const QString &path, const std::vector<FieldSpec> &fields,
                        uint8_t languageDriver, const QString &backupPath = {},
                        const QByteArray &records = {});
+    // The bytes create() writes; path only names the table in a refusal.
+    static QByteArray image(const QString &path, const std::vector<FieldSpec> &fields,
+                            uint8_t languageDriver, const QByteArray &records = {});
 
     // Opens read-write and checks that the file holds exactly the given fields, in any order.
     // Nothing is written. The bytes of a refused file stay untouched. A file that may be read but

@@ -1,5 +1,6 @@
 #include "TableTemporaries.h"
 
+#include "FolderNames.h"
 #include "TableFileName.h"
 
 #include <QDir>
@@ -30,12 +31,11 @@ bool isAncestorTemporary(QStringView fileName)
     return false;
 }
 
-void removeFiles(const QDir &dir, bool (*matches)(QStringView fileName))
+void removeFiles(const QString &directory, bool (*matches)(QStringView fileName))
 {
-    // Symbolic links are not followed and not removed: a temporary is never one.
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        if (matches(info.fileName()))
-            QFile::remove(info.filePath());
+    for (const QString &name : FolderNames::of(directory, FolderNames::Kind::Files)) {
+        if (matches(name))
+            QFile::remove(directory + QLatin1Char('/') + name);
     }
 }
 
@@ -43,16 +43,18 @@ void removeFiles(const QDir &dir, bool (*matches)(QStringView fileName))
 
 void TableTemporaries::removeLeftovers(const QString &directory)
 {
-    const QDir dir(directory);
-    removeFiles(dir, &TableFileName::isTemporary);
-    // A scratch folder holds at most a table being made; anything else in it keeps it.
-    for (const QFileInfo &info :
-         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!TableFileName::isTemporary(info.fileName()))
+    for (const QString &name : FolderNames::of(directory, FolderNames::Kind::Both)) {
+        if (!TableFileName::isTemporary(name))
             continue;
-        removeFiles(QDir(info.filePath()), &TableFileName::isScratchContent);
-        dir.rmdir(info.fileName());
+        const QString path = directory + QLatin1Char('/') + name;
+        if (!QFileInfo(path).isDir()) {
+            QFile::remove(path);
+            continue;
+        }
+        // A scratch folder holds at most a table being made; anything else in it keeps it.
+        removeFiles(path, &TableFileName::isScratchContent);
+        QDir(directory).rmdir(name);
     }
-    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen"))), &TableFileName::isCopyTemporary);
-    removeFiles(QDir(dir.filePath(QStringLiteral("Sicherungen/Abgleich"))), &isAncestorTemporary);
+    removeFiles(directory + QStringLiteral("/Sicherungen"), &TableFileName::isCopyTemporary);
+    removeFiles(directory + QStringLiteral("/Sicherungen/Abgleich"), &isAncestorTemporary);
 }

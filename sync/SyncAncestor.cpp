@@ -9,7 +9,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,15 +36,20 @@ QByteArray padded(const QByteArray &text)
     return text.left(kFieldWidth).leftJustified(kFieldWidth, ' ');
 }
 
-void write(const QString &path, const QList<SyncAncestor::Row> &rows, uint8_t languageDriver)
+QString folderOf(const QString &path)
 {
-    const CodePage codePage = CodePage::forLanguageDriver(languageDriver);
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder))
         throw std::runtime_error(
             QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2.")
                 .arg(QDir::toNativeSeparators(folder), SystemFault::text(errno))
                 .toStdString());
+    return folder;
+}
+
+QByteArray recordsOf(const QList<SyncAncestor::Row> &rows, uint8_t languageDriver)
+{
+    const CodePage codePage = CodePage::forLanguageDriver(languageDriver);
     QByteArray records;
     records.reserve(rows.size() * (1 + 2 * kFieldWidth));
     for (const SyncAncestor::Row &row : rows) {
@@ -48,7 +57,36 @@ void write(const QString &path, const QList<SyncAncestor::Row> &rows, uint8_t la
         records.append(padded(codePage.toTable(row.key, kFieldWidth)));
         records.append(padded(codePage.toTable(row.value, kFieldWidth)));
     }
-    DbfFile::create(path, fields(), languageDriver, {}, records);
+    return records;
+}
+
+void write(const QString &path, const QList<SyncAncestor::Row> &rows, uint8_t languageDriver)
+{
+    folderOf(path);
+    DbfFile::create(path, fields(), languageDriver, {}, recordsOf(rows, languageDriver));
+}
+
+[[noreturn]] void markFault(const QString &path, int error)
+{
+    throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2.")
+                                 .arg(QDir::toNativeSeparators(path), SystemFault::text(error))
+                                 .toStdString());
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
 }
 
 } // namespace
@@ -118,4 +156,47 @@ void SyncAncestor::keep(const QList<Row> &rows, uint8_t languageDriver) const
 void SyncAncestor::beginUpload(const QList<Row> &rows, uint8_t languageDriver) const
 {
     write(unsurePath(), rows, languageDriver);
+}
+
+void SyncAncestor::markUpload(const QList<Row> &rows, uint8_t languageDriver) const
+{
+    const QString path = unsurePath();
+    const QByteArray bytes =
+        DbfFile::image(path, fields(), languageDriver, recordsOf(rows, languageDriver));
+    folderOf(path);
+    // Whole under a temporary name, then renamed: a kill leaves the old mark or the new one, and
+    // a temporary that the next run's cleaning knows ("namen-unbestaetigt.DBF.Ab12Cd").
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        markFault(path, errno);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int error = 0;
+    if (::fchmod(fd, 0666 & ~mask) != 0 || !writeAll(fd, bytes))
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        markFault(path, error);
+    }
+}
+
+void SyncAncestor::secureUpload() const
+{
+    const QString path = unsurePath();
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    for (const QByteArray &name : {file, folder}) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            markFault(path, errno);
+        const int error = ::fsync(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        if (error != 0)
+            markFault(path, error);
+    }
 }

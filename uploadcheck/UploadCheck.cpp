@@ -140,8 +140,11 @@ QList<UploadCheck::Finding> UploadCheck::check(AdapterProtocol::Kind kind, const
     QHash<QString, int> firstRow;
     for (int row = 0; row < rows.size(); ++row) {
         const Row &r = rows[row];
-        const QString label = rowLabel(row, r) + QStringLiteral(": ");
+        // Made only for a row with a finding: most rows have none.
+        QString label;
         auto add = [&](Problem problem, const QString &text) {
+            if (label.isEmpty())
+                label = rowLabel(row, r) + QStringLiteral(": ");
             findings.append({problem, row, label + text});
         };
         auto checkField = [&](const QString &text, const FieldRule &rule) {

@@ -140,8 +140,9 @@ class Desktop:
         return deviation > 0.02 and 0.02 < mean < 0.98
 
 
-# The modules that lie beside the program file: the windows and the numbering plan of imports.
-MODULES = ["velkaro-fenster.so", "velkaro-rufnummern.so"]
+# The modules that lie beside the program file: the command line, the windows and the numbering
+# plan of imports.
+MODULES = ["velkaro-befehle.so", "velkaro-fenster.so", "velkaro-rufnummern.so"]
 
 
 class ProgramDir:

@@ -63,11 +63,15 @@ def wait_for(process, text, seconds):
 
 
 def check_link_lines(prefix):
-    program = needed(os.path.join(prefix, "velkaro"))
-    for name in program:
-        check(not re.search(r"Qt6(Gui|Widgets|Network)|xcb|X11|phonenumber|protobuf|absl", name),
+    for name in needed(os.path.join(prefix, "velkaro")):
+        check(not re.search(r"Qt6|icu|xcb|X11|phonenumber|protobuf|absl", name),
               f"the program file loads {name} at every start")
-    check(any(name.startswith("libQt6Core") for name in program), "the program links Qt Core")
+    commands = needed(os.path.join(prefix, "velkaro-befehle.so"))
+    for name in commands:
+        check(not re.search(r"Qt6(Gui|Widgets|Network)|xcb|X11|phonenumber|protobuf|absl", name),
+              f"the command module loads {name} at every command")
+    check(any(name.startswith("libQt6Core") for name in commands),
+          "the command module links Qt Core")
     windows = needed(os.path.join(prefix, "velkaro-fenster.so"))
     check(any(name.startswith("libQt6Widgets") for name in windows),
           "the window module links Qt Widgets")
@@ -114,11 +118,13 @@ def check_windows(prefix, work, env):
 
 
 def check_alone(prefix, contacts, work, env):
-    """The program file copied without its modules: commands that need neither still run."""
+    """The program file copied with its command module but without the windows' module and the
+    numbering plan: commands that need neither still run."""
     alone = os.path.join(work, "allein")
     os.mkdir(alone)
     program = os.path.join(alone, "velkaro")
     shutil.copy2(os.path.join(prefix, "velkaro"), program)
+    shutil.copy2(os.path.join(prefix, "velkaro-befehle.so"), alone)
     version = run(program, ["--version"], work, env)
     check(version.returncode == 0 and version.stdout.startswith(b"velkaro "),
           f"--version without modules: exit {version.returncode}")

@@ -2,6 +2,7 @@
 #include "cli/HelpText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -367,6 +368,11 @@ void TestCommandLine::versionComesFromTheVersionRecord()
         program = dir.filePath("velkaro");
         QCOMPARE(QProcess::execute("objcopy", {section, QStringLiteral(VELKARO_PROGRAM), program}),
                  0);
+        // The command line is a module beside the program file.
+        const QString commands = QFileInfo(QStringLiteral(VELKARO_PROGRAM))
+                                     .dir()
+                                     .filePath(QStringLiteral("velkaro-befehle.so"));
+        QVERIFY(QFile::copy(commands, dir.filePath("velkaro-befehle.so")));
     }
     QProcess run;
     run.start(program, {"--version"});

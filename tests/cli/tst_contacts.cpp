@@ -422,10 +422,11 @@ void TestContacts::dialsFromTheHomeCountryOfTheSettings()
     QFETCH(QString, number);
     // The settings file lives beside the program: a link to the program in a folder of its own.
     QTemporaryDir programDir;
-    // The numbering plan's module goes with it, as an install puts it beside the program.
+    // The command line's and the numbering plan's modules go with it, as an install puts them
+    // beside the program.
     const QString built = QFileInfo(QStringLiteral(VELKARO_PROGRAM)).absolutePath();
-    for (const QString &name :
-         {QStringLiteral("velkaro"), QStringLiteral("velkaro-rufnummern.so")}) {
+    for (const QString &name : {QStringLiteral("velkaro"), QStringLiteral("velkaro-befehle.so"),
+                                QStringLiteral("velkaro-rufnummern.so")}) {
         const QString from = built + u'/' + name;
         const QString to = programDir.filePath(name);
         if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)

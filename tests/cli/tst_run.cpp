@@ -81,6 +81,7 @@ private slots:
     void heldPortExitsTwo();
     void readOnlyFolderExitsThree_data();
     void readOnlyFolderExitsThree();
+    void uploadMarkOnDiskBeforeThePhoneChanges();
     void historyKeepsThirtyAndRestores();
     void listingMarksCopiesARestoreRefuses();
     void restoreWithKeepOneKeepsTheReplacedTable();
@@ -555,6 +556,38 @@ void TestRun::readOnlyFolderExitsThree()
     char buffer[256];
     QCOMPARE(::read(port->masterFd(), buffer, sizeof buffer), ssize_t(-1));
     QCOMPARE(readBytes(path("namen.DBF")), table);
+}
+
+void TestRun::uploadMarkOnDiskBeforeThePhoneChanges()
+{
+    // The mark of an unconfirmed upload is synced while "AT" is on the line; a disk that fails
+    // then ends the upload before the first line that changes the phone.
+    const auto port = PtyPeer::unlinked(PtyPeer::Mode::AsOpened);
+    QVERIFY(port->isOpen());
+    const QByteArray table = readBytes(QStringLiteral(STORAGE_DATA_DIR "/namen.DBF"));
+    QVERIFY(writeBytes(path("namen.DBF"), table));
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(QStringLiteral("strace"),
+                  QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                              "inject=fsync:error=EIO:when=1", QStringLiteral(VELKARO_PROGRAM),
+                              "hochladen", "namen", "--trotzdem", "--geraet", port->slavePath(),
+                              "--verzeichnis", m_dir->path()});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 3);
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(err.count('\n'), 1);
+    QVERIFY2(err.startsWith("velkaro: Die Datei \"" +
+                            path("Sicherungen/Abgleich/namen-unbestaetigt.DBF").toUtf8()),
+             err.constData());
+    QVERIFY2(err.endsWith("; am Telefon wurde nichts geändert.\n"), err.constData());
+    char buffer[256];
+    QCOMPARE(::read(port->masterFd(), buffer, sizeof buffer), ssize_t(3));
+    QCOMPARE(QByteArray(buffer, 3), QByteArray("AT\r"));
+    QCOMPARE(::read(port->masterFd(), buffer, sizeof buffer), ssize_t(-1));
+    QCOMPARE(readBytes(path("namen.DBF")), table);
+    // The mark stands: the next sync treats the phone's list as unsure.
+    QVERIFY(QFileInfo::exists(path("Sicherungen/Abgleich/namen-unbestaetigt.DBF")));
 }
 
 void TestRun::historyKeepsThirtyAndRestores()
