@@ -581,10 +581,9 @@ void TestRun::uploadMarkOnDiskBeforeThePhoneChanges()
                             path("Sicherungen/Abgleich/namen-unbestaetigt.DBF").toUtf8()),
              err.constData());
     QVERIFY2(err.endsWith("; am Telefon wurde nichts geändert.\n"), err.constData());
-    char buffer[256];
-    QCOMPARE(::read(port->masterFd(), buffer, sizeof buffer), ssize_t(3));
-    QCOMPARE(QByteArray(buffer, 3), QByteArray("AT\r"));
-    QCOMPARE(::read(port->masterFd(), buffer, sizeof buffer), ssize_t(-1));
+    // The terminal hands written bytes to the master side a moment after the write, also after
+    // the program ended: wait for "AT", and a while longer for any byte after it.
+    QCOMPARE(port->waitFor(4, 500), QByteArray("AT\r"));
     QCOMPARE(readBytes(path("namen.DBF")), table);
     // The mark stands: the next sync treats the phone's list as unsure.
     QVERIFY(QFileInfo::exists(path("Sicherungen/Abgleich/namen-unbestaetigt.DBF")));
