@@ -36,7 +36,7 @@ QByteArray padded(const QByteArray &text)
     return text.left(kFieldWidth).leftJustified(kFieldWidth, ' ');
 }
 
-QString folderOf(const QString &path)
+void makeFolderOf(const QString &path)
 {
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder))
@@ -44,7 +44,6 @@ QString folderOf(const QString &path)
             QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2.")
                 .arg(QDir::toNativeSeparators(folder), SystemFault::text(errno))
                 .toStdString());
-    return folder;
 }
 
 QByteArray recordsOf(const QList<SyncAncestor::Row> &rows, uint8_t languageDriver)
@@ -62,7 +61,7 @@ QByteArray recordsOf(const QList<SyncAncestor::Row> &rows, uint8_t languageDrive
 
 void write(const QString &path, const QList<SyncAncestor::Row> &rows, uint8_t languageDriver)
 {
-    folderOf(path);
+    makeFolderOf(path);
     DbfFile::create(path, fields(), languageDriver, {}, recordsOf(rows, languageDriver));
 }
 
@@ -71,22 +70,6 @@ void write(const QString &path, const QList<SyncAncestor::Row> &rows, uint8_t la
     throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2.")
                                  .arg(QDir::toNativeSeparators(path), SystemFault::text(error))
                                  .toStdString());
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -163,7 +146,7 @@ void SyncAncestor::markUpload(const QList<Row> &rows, uint8_t languageDriver) co
     const QString path = unsurePath();
     const QByteArray bytes =
         DbfFile::image(path, fields(), languageDriver, recordsOf(rows, languageDriver));
-    folderOf(path);
+    makeFolderOf(path);
     // Whole under a temporary name, then renamed: a kill leaves the old mark or the new one, and
     // a temporary that the next run's cleaning knows ("namen-unbestaetigt.DBF.Ab12Cd").
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
@@ -172,9 +155,14 @@ void SyncAncestor::markUpload(const QList<Row> &rows, uint8_t languageDriver) co
         markFault(path, errno);
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    int error = 0;
-    if (::fchmod(fd, 0666 & ~mask) != 0 || !writeAll(fd, bytes))
-        error = errno;
+    int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    if (error == 0) {
+        QFile file;
+        errno = 0;
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
+            file.write(bytes) != bytes.size() || !file.flush())
+            error = errno != 0 ? errno : EIO;
+    }
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
     if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
