@@ -9,11 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,13 +59,6 @@ void write(const QString &path, const QList<SyncAncestor::Row> &rows, uint8_t la
 {
     makeFolderOf(path);
     DbfFile::create(path, fields(), languageDriver, {}, recordsOf(rows, languageDriver));
-}
-
-[[noreturn]] void markFault(const QString &path, int error)
-{
-    throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2.")
-                                 .arg(QDir::toNativeSeparators(path), SystemFault::text(error))
-                                 .toStdString());
 }
 
 } // namespace
@@ -141,50 +130,9 @@ void SyncAncestor::beginUpload(const QList<Row> &rows, uint8_t languageDriver) c
     write(unsurePath(), rows, languageDriver);
 }
 
-void SyncAncestor::markUpload(const QList<Row> &rows, uint8_t languageDriver) const
+QByteArray SyncAncestor::markBytes(const QList<Row> &rows, uint8_t languageDriver) const
 {
     const QString path = unsurePath();
-    const QByteArray bytes =
-        DbfFile::image(path, fields(), languageDriver, recordsOf(rows, languageDriver));
     makeFolderOf(path);
-    // Whole under a temporary name, then renamed: a kill leaves the old mark or the new one, and
-    // a temporary that the next run's cleaning knows ("namen-unbestaetigt.DBF.Ab12Cd").
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        markFault(path, errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    if (error == 0) {
-        QFile file;
-        errno = 0;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
-            file.write(bytes) != bytes.size() || !file.flush())
-            error = errno != 0 ? errno : EIO;
-    }
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        markFault(path, error);
-    }
-}
-
-void SyncAncestor::secureUpload() const
-{
-    const QString path = unsurePath();
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
-    for (const QByteArray &name : {file, folder}) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            markFault(path, errno);
-        const int error = ::fsync(fd) == 0 ? 0 : errno;
-        ::close(fd);
-        if (error != 0)
-            markFault(path, error);
-    }
+    return DbfFile::image(path, fields(), languageDriver, recordsOf(rows, languageDriver));
 }

@@ -586,8 +586,9 @@ void TestRun::uploadMarkOnDiskBeforeThePhoneChanges()
     QCOMPARE(QByteArray(buffer, 3), QByteArray("AT\r"));
     QCOMPARE(::read(port->masterFd(), buffer, sizeof buffer), ssize_t(-1));
     QCOMPARE(readBytes(path("namen.DBF")), table);
-    // The mark stands: the next sync treats the phone's list as unsure.
-    QVERIFY(QFileInfo::exists(path("Sicherungen/Abgleich/namen-unbestaetigt.DBF")));
+    // The phone has not changed: no mark of an unconfirmed upload, and no half of one.
+    QCOMPARE(QDir(path("Sicherungen/Abgleich")).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestRun::historyKeepsThirtyAndRestores()
