@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <exception>
 
-// The program file links nothing but the C library: it opens the part of the program the run
-// needs, the windows ("velkaro-fenster.so") or the command line ("velkaro-befehle.so"), each a
+// The program file links no Qt, only the C and C++ runtimes: it opens the part of the program the
+// run needs, the windows ("velkaro-fenster.so") or the command line ("velkaro-befehle.so"), each a
 // module beside it. Opened from a file this small, a module's libraries are searched first for
 // the names they define, as in a program linked against them, which spares the start the search
 // through every library of the other part.

@@ -1,11 +1,13 @@
 // Starts a program and times it to the moment its window of the given title is viewable, then
-// prints "<milliseconds> <peak RSS in KiB>" and ends it; the peak is read a quarter of a second
-// later, once the window has painted itself. One process polls the window manager's
+// prints "<milliseconds> <peak RSS in KiB> <CPU milliseconds>" and ends it. The CPU time is that
+// of all the program's threads up to that moment; the peak is read a quarter of a second later,
+// once the window has painted itself. One process polls the window manager's
 // client list every half millisecond, where a loop of xdotool calls sees the window only at its
 // next call, some ten milliseconds apart. Usage: shown_time TITLE PROGRAM [ARG ...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 
 #include <signal.h>
 #include <stdio.h>
@@ -52,6 +54,32 @@ static int ignoreError(Display *display, XErrorEvent *error)
     (void)display;
     (void)error;
     return 0;
+}
+
+// The CPU time of every thread of the process so far, from the scheduler's own count (in
+// nanoseconds, where /proc/PID/stat counts in ticks of ten milliseconds).
+static double cpuMs(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+    DIR *tasks = opendir(path);
+    double total = 0;
+    struct dirent *task;
+    while (tasks && (task = readdir(tasks))) {
+        if (task->d_name[0] == '.')
+            continue;
+        char file[384];
+        snprintf(file, sizeof file, "/proc/%d/task/%s/schedstat", (int)pid, task->d_name);
+        FILE *f = fopen(file, "r");
+        unsigned long long ns = 0;
+        if (f && fscanf(f, "%llu", &ns) == 1)
+            total += ns / 1e6;
+        if (f)
+            fclose(f);
+    }
+    if (tasks)
+        closedir(tasks);
+    return total;
 }
 
 static int shown(Display *display, const char *title)
@@ -109,6 +137,7 @@ int main(int argc, char *argv[])
         usleep(500);
     }
     const double end = nowMs();
+    const double cpu = cpuMs(pid);
     usleep(250000);
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
@@ -122,6 +151,6 @@ int main(int argc, char *argv[])
         fclose(status);
     kill(pid, SIGTERM);
     waitpid(pid, NULL, 0);
-    printf("%.0f %ld\n", end - start, hwm);
+    printf("%.0f %ld %.1f\n", end - start, hwm, cpu);
     return 0;
 }

@@ -20,12 +20,15 @@ xvfb=$!
 until [ -s "$tmp/display" ]; do sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")"
 unset QT_QPA_PLATFORM
+# As in a desktop session, which always has one: a private runtime folder for both programs.
+mkdir -m 700 "$tmp/runtime"
+export XDG_RUNTIME_DIR="$tmp/runtime"
 openbox >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$tmp"' EXIT INT TERM
 sleep 1
 
-# One start: prints "<milliseconds to visible> <peak RSS in KiB>". A Velkaro already running for
+# One start: prints "<milliseconds to visible> <peak RSS in KiB> <CPU milliseconds to visible>". A Velkaro already running for
 # this user would take the start over: shown_time then says the program ended without a window.
 measure() {
     "$timer" "$2" "$1" || exit 1
@@ -41,11 +44,17 @@ while [ "$i" -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-ft=$(cut -d' ' -f1 "$tmp/floor" | median); fm=$(cut -d' ' -f2 "$tmp/floor" | median)
-vt=$(cut -d' ' -f1 "$tmp/velkaro" | median); vm=$(cut -d' ' -f2 "$tmp/velkaro" | median)
-printf '%-10s %12s %14s\n' program "time (ms)" "peak RSS (KiB)"
-printf '%-10s %12s %14s\n' floor "$ft" "$fm"
-printf '%-10s %12s %14s\n' velkaro "$vt" "$vm"
-awk -v vt="$vt" -v ft="$ft" -v vm="$vm" -v fm="$fm" \
-    'BEGIN { printf "ratio      %12.2f %14.2f   (goal: at most 1.05 and 1.10)\n", vt / ft, vm / fm }'
-echo "medians of $runs runs each"
+column() { cut -d' ' -f"$2" "$tmp/$1" | median; }
+# Start by start: each Velkaro start against the floor start just before it, so that a slow
+# stretch of the machine weighs on both sides of a pair.
+pairs() { paste -d' ' "$tmp/floor" "$tmp/velkaro" | awk -v c="$1" '{ print $(c + 3) / $c }' | median; }
+printf '%-19s %10s %15s %10s\n' program "time (ms)" "peak RSS (KiB)" "CPU (ms)"
+for side in floor velkaro; do
+    printf '%-19s %10s %15s %10s\n' "$side" "$(column $side 1)" "$(column $side 2)" \
+        "$(column $side 3)"
+done
+awk -v vt="$(column velkaro 1)" -v ft="$(column floor 1)" -v vm="$(column velkaro 2)" \
+    -v fm="$(column floor 2)" -v vc="$(column velkaro 3)" -v fc="$(column floor 3)" \
+    'BEGIN { printf "ratio of the medians %9.2f %15.2f %10.2f\n", vt / ft, vm / fm, vc / fc }'
+printf 'ratio pair by pair   %9.2f %15.2f %10.2f\n' "$(pairs 1)" "$(pairs 2)" "$(pairs 3)"
+echo "medians of $runs runs each; goal: time at most 1.05, peak RSS at most 1.10"

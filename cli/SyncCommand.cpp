@@ -16,6 +16,7 @@
 #include "sync/SyncAncestor.h"
 #include "sync/SyncMerge.h"
 #include "sync/SyncReport.h"
+#include "sync/UploadMark.h"
 #include "uploadcheck/UploadCheck.h"
 
 #include <cstdio>
@@ -165,15 +166,16 @@ int SyncCommand::run()
         return kDone;
     }
 
+    std::optional<UploadMark> mark;
     try {
-        ancestorFile.beginUpload(sent, uint8_t(table.languageDriver()));
+        mark.emplace(ancestorFile, sent, uint8_t(table.languageDriver()));
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet") +
              (tableDone.isEmpty() ? QString() : QStringLiteral(", ") + tableDone) +
              QLatin1Char('.'));
         return kTableFault;
     }
-    if (const int code = sendUpload(exchange, records, which)) {
+    if (const int code = sendUpload(exchange, records, which, [&] { mark->place(); })) {
         writeProtocol(protocol, trace.trace());
         return code;
     }

@@ -13,9 +13,11 @@
 #include "link/ReceiveStream.h"
 #include "storage/ListTable.h"
 #include "sync/SyncAncestor.h"
+#include "sync/UploadMark.h"
 #include "uploadcheck/UploadCheck.h"
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 UploadCommand::UploadCommand(CommandLine commandLine)
@@ -60,10 +62,10 @@ int UploadCommand::run()
     if (const int code = saveBackup(table.filePath(), &copy))
         return code;
     // Should the upload break off, the next sync must know that the phone may hold only part
-    // of this list: marked now, on the disk before the phone changes.
-    const SyncAncestor ancestor(table.filePath());
+    // of this list: written now, in place before the phone changes.
+    std::optional<UploadMark> mark;
     try {
-        ancestor.markUpload(rows, uint8_t(table.languageDriver()));
+        mark.emplace(SyncAncestor(table.filePath()), rows, uint8_t(table.languageDriver()));
     } catch (const std::exception &error) {
         fail(messageOf(error) + QStringLiteral("; es wurde nichts gesendet."));
         return kTableFault;
@@ -74,7 +76,7 @@ int UploadCommand::run()
                      [&](const QByteArray &data) { stream.receive(data); });
 
     PhoneExchange phone(port, kind, table.codec());
-    if (const int code = sendUpload(phone, records, which, [&] { ancestor.secureUpload(); }))
+    if (const int code = sendUpload(phone, records, which, [&] { mark->place(); }))
         return code;
 
     // The read-back starts once the upload has left the queue, so the upload's bytes on the line

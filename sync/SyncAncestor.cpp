@@ -9,11 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -36,7 +32,7 @@ QByteArray padded(const QByteArray &text)
     return text.left(kFieldWidth).leftJustified(kFieldWidth, ' ');
 }
 
-QString folderOf(const QString &path)
+void makeFolderOf(const QString &path)
 {
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder))
@@ -44,7 +40,6 @@ QString folderOf(const QString &path)
             QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2.")
                 .arg(QDir::toNativeSeparators(folder), SystemFault::text(errno))
                 .toStdString());
-    return folder;
 }
 
 QByteArray recordsOf(const QList<SyncAncestor::Row> &rows, uint8_t languageDriver)
@@ -62,31 +57,8 @@ QByteArray recordsOf(const QList<SyncAncestor::Row> &rows, uint8_t languageDrive
 
 void write(const QString &path, const QList<SyncAncestor::Row> &rows, uint8_t languageDriver)
 {
-    folderOf(path);
+    makeFolderOf(path);
     DbfFile::create(path, fields(), languageDriver, {}, recordsOf(rows, languageDriver));
-}
-
-[[noreturn]] void markFault(const QString &path, int error)
-{
-    throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2.")
-                                 .arg(QDir::toNativeSeparators(path), SystemFault::text(error))
-                                 .toStdString());
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -158,45 +130,9 @@ void SyncAncestor::beginUpload(const QList<Row> &rows, uint8_t languageDriver) c
     write(unsurePath(), rows, languageDriver);
 }
 
-void SyncAncestor::markUpload(const QList<Row> &rows, uint8_t languageDriver) const
+QByteArray SyncAncestor::markBytes(const QList<Row> &rows, uint8_t languageDriver) const
 {
     const QString path = unsurePath();
-    const QByteArray bytes =
-        DbfFile::image(path, fields(), languageDriver, recordsOf(rows, languageDriver));
-    folderOf(path);
-    // Whole under a temporary name, then renamed: a kill leaves the old mark or the new one, and
-    // a temporary that the next run's cleaning knows ("namen-unbestaetigt.DBF.Ab12Cd").
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        markFault(path, errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int error = 0;
-    if (::fchmod(fd, 0666 & ~mask) != 0 || !writeAll(fd, bytes))
-        error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        markFault(path, error);
-    }
-}
-
-void SyncAncestor::secureUpload() const
-{
-    const QString path = unsurePath();
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
-    for (const QByteArray &name : {file, folder}) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            markFault(path, errno);
-        const int error = ::fsync(fd) == 0 ? 0 : errno;
-        ::close(fd);
-        if (error != 0)
-            markFault(path, error);
-    }
+    makeFolderOf(path);
+    return DbfFile::image(path, fields(), languageDriver, recordsOf(rows, languageDriver));
 }

@@ -42,12 +42,8 @@ public:
     void keep(const QList<Row> &rows, uint8_t languageDriver) const;
     // Before an upload: the list about to replace the phone's, marked and on the disk.
     void beginUpload(const QList<Row> &rows, uint8_t languageDriver) const;
-    // The same in two steps, for a caller that can wait for the disk while the upload's harmless
-    // opening line is on its way: the mark written whole under its name (a kill leaves a
-    // temporary that TableTemporaries knows), then waited onto the disk before the phone changes.
-    // Both throw std::runtime_error with a German message.
-    void markUpload(const QList<Row> &rows, uint8_t languageDriver) const;
-    void secureUpload() const;
+    // The bytes of a mark of these rows, its folder made (UploadMark writes them).
+    QByteArray markBytes(const QList<Row> &rows, uint8_t languageDriver) const;
 
 private:
     QString path(const QString &suffix) const;

@@ -585,8 +585,9 @@ void TestRun::uploadMarkOnDiskBeforeThePhoneChanges()
     // the program ended: wait for "AT", and a while longer for any byte after it.
     QCOMPARE(port->waitFor(4, 500), QByteArray("AT\r"));
     QCOMPARE(readBytes(path("namen.DBF")), table);
-    // The mark stands: the next sync treats the phone's list as unsure.
-    QVERIFY(QFileInfo::exists(path("Sicherungen/Abgleich/namen-unbestaetigt.DBF")));
+    // The phone has not changed: no mark of an unconfirmed upload, and no half of one.
+    QCOMPARE(QDir(path("Sicherungen/Abgleich")).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestRun::historyKeepsThirtyAndRestores()

@@ -286,31 +286,46 @@ void TestSyncCli::killedSyncLosesNothing_data()
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("when");
+    QTest::addColumn<QString>("signal"); // KILL, or one the command catches and reports
     // The renames of the backup, the table and the two lists kept for the sync, the removal of
     // the upload's mark, and writes to the line before, during and after the upload.
     for (const int when : {1, 2, 3, 4})
-        QTest::addRow("rename #%d", when) << QStringLiteral("rename") << when;
-    QTest::newRow("unlink #1") << QStringLiteral("unlink") << 1;
+        QTest::addRow("rename #%d", when) << QStringLiteral("rename") << when << "KILL";
+    QTest::newRow("unlink #1") << QStringLiteral("unlink") << 1 << "KILL";
     for (const int when : {3, 6, 9, 12})
-        QTest::addRow("write #%d", when) << QStringLiteral("write") << when;
+        QTest::addRow("write #%d", when) << QStringLiteral("write") << when << "KILL";
+    // A SIGTERM or SIGINT at the same writes: the command ends itself, says so, and the next
+    // sync finds both sides as after a kill.
+    for (const int when : {3, 9})
+        QTest::addRow("write #%d, SIGTERM", when) << QStringLiteral("write") << when << "TERM";
+    QTest::newRow("write #6, SIGINT") << QStringLiteral("write") << 6 << "INT";
 }
 
 void TestSyncCli::killedSyncLosesNothing()
 {
     QFETCH(QString, call);
     QFETCH(int, when);
+    QFETCH(QString, signal);
     exchangeThenEdit("~Bert,22\n-Dora\n+Fritz,6\n",
                      {{"Anne", "1"}, {"Bert", "2"}, {"Carl", "3"}, {"Dora", "4"}, {"Gustav", "7"}});
     const QStringList expected{"Anne,1", "Bert,22", "Carl,3", "Fritz,6", "Gustav,7"};
 
     QProcess killed;
     killed.setProcessEnvironment(withoutDisplay());
-    killed.start(QStringLiteral(STRACE),
-                 QStringList{"-f", "-o", "/dev/null", "-e",
-                             QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(when),
-                             QStringLiteral(VELKARO_PROGRAM)} +
-                     onAdapter({"abgleichen", "namen"}));
+    killed.start(
+        QStringLiteral(STRACE),
+        QStringList{"-f", "-o", "/dev/null", "-e",
+                    QStringLiteral("inject=%1:signal=%2:when=%3").arg(call, signal).arg(when),
+                    QStringLiteral(VELKARO_PROGRAM)} +
+            onAdapter({"abgleichen", "namen"}));
     QVERIFY(killed.waitForFinished(60000));
+    if (signal != QLatin1String("KILL")) {
+        // strace passes the program's exit code on.
+        QCOMPARE(killed.exitCode(), 128 + (signal == QLatin1String("TERM") ? SIGTERM : SIGINT));
+        const QByteArray err = killed.readAllStandardError();
+        QVERIFY2(err.contains("velkaro: durch SIG" + signal.toLatin1() + " abgebrochen; "),
+                 err.constData());
+    }
 
     // Whatever the kill left, the next sync brings both sides together, losing no edit. The
     // adapter frees the line from the killed run's exclusive hold within a quarter second.
