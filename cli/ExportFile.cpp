@@ -2,6 +2,7 @@
 
 #include "storage/FolderNames.h"
 #include "storage/SystemFault.h"
+#include "storage/TableFileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,20 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// "<target>.velkaro-Ab12Cd", as replace() names its temporary.
-bool isTemporary(QStringView fileName)
-{
-    static constexpr QLatin1StringView kMark(".velkaro-");
-    const qsizetype at = fileName.size() - 6 - kMark.size();
-    if (at < 1 || !fileName.mid(at).startsWith(kMark))
-        return false;
-    for (const QChar c : fileName.mid(at + kMark.size())) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
-            return false;
-    }
-    return true;
-}
 
 QString native(const QString &path)
 {
@@ -182,7 +169,7 @@ bool ExportFile::write(const QString &path, const QByteArray &bytes,
 void ExportFile::removeLeftovers(const QString &directory)
 {
     for (const QString &fileName : FolderNames::of(directory, FolderNames::Kind::Files)) {
-        if (!isTemporary(fileName))
+        if (!TableFileName::isExportTemporary(fileName))
             continue;
         const QByteArray name = QFile::encodeName(directory + QLatin1Char('/') + fileName);
         const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -106,3 +106,20 @@ bool TableFileName::isCopyTemporary(QStringView fileName)
     return fileName.size() > suffix && isRandomSuffix(fileName.last(suffix)) &&
            copy(fileName.chopped(suffix)).has_value();
 }
+
+bool TableFileName::isAncestorTemporary(QStringView fileName)
+{
+    QStringView rest = fileName;
+    return takeTable(rest) &&
+           (take(rest, QLatin1StringView("-stand.DBF")) ||
+            take(rest, QLatin1StringView("-unbestaetigt.DBF"))) &&
+           isRandomSuffix(rest);
+}
+
+bool TableFileName::isExportTemporary(QStringView fileName)
+{
+    static constexpr QLatin1StringView kMark(".velkaro-");
+    const qsizetype at = fileName.size() - 6 - kMark.size();
+    QStringView rest = fileName.sliced(std::max<qsizetype>(at, 0));
+    return at >= 1 && take(rest, kMark) && take(rest, 6, isLetterOrDigit) && rest.isEmpty();
+}

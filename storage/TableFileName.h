@@ -27,4 +27,9 @@ public:
     static bool isScratchContent(QStringView fileName);
     // A copy of the history being written: "namen-20261216-030000.DBF.Ab12Cd".
     static bool isCopyTemporary(QStringView fileName);
+    // The list kept for a sync, or an upload's mark, being written: "namen-stand.DBF.Ab12Cd",
+    // "Konfig-unbestaetigt.DBF.Ab12Cd".
+    static bool isAncestorTemporary(QStringView fileName);
+    // An address book an export was writing beside its target: "liste.csv.velkaro-Ab12Cd".
+    static bool isExportTemporary(QStringView fileName);
 };

@@ -9,28 +9,6 @@
 
 namespace {
 
-// The list of the last exchange, or of an upload under way, kept for a sync, being written:
-// "namen-stand.DBF.Ab12Cd", "Konfig-unbestaetigt.DBF.Ab12Cd".
-bool isAncestorTemporary(QStringView fileName)
-{
-    for (const char *table : {"namen", "Konfig"}) {
-        for (const char *kind : {"-stand.DBF.", "-unbestaetigt.DBF."}) {
-            const QString prefix = QLatin1String(table) + QLatin1String(kind);
-            if (fileName.size() != prefix.size() + 6 || !fileName.startsWith(prefix))
-                continue;
-            bool alphanumeric = true;
-            for (const QChar c : fileName.mid(prefix.size())) {
-                const bool letterOrDigit = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
-                                           (c >= u'A' && c <= u'Z');
-                alphanumeric = alphanumeric && letterOrDigit;
-            }
-            if (alphanumeric)
-                return true;
-        }
-    }
-    return false;
-}
-
 void removeFiles(const QString &directory, bool (*matches)(QStringView fileName))
 {
     for (const QString &name : FolderNames::of(directory, FolderNames::Kind::Files)) {
@@ -56,5 +34,6 @@ void TableTemporaries::removeLeftovers(const QString &directory)
         QDir(directory).rmdir(name);
     }
     removeFiles(directory + QStringLiteral("/Sicherungen"), &TableFileName::isCopyTemporary);
-    removeFiles(directory + QStringLiteral("/Sicherungen/Abgleich"), &isAncestorTemporary);
+    removeFiles(directory + QStringLiteral("/Sicherungen/Abgleich"),
+                &TableFileName::isAncestorTemporary);
 }

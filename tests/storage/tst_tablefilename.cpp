@@ -9,6 +9,8 @@ class TestTableFileName : public QObject
 private slots:
     void kinds_data();
     void kinds();
+    void syncAndExportTemporaries_data();
+    void syncAndExportTemporaries();
 };
 
 void TestTableFileName::kinds_data()
@@ -95,6 +97,35 @@ void TestTableFileName::kinds()
         QCOMPARE(copy->stamp, stamp);
         QCOMPARE(copy->sequence, sequence);
     }
+}
+
+void TestTableFileName::syncAndExportTemporaries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ancestor");
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("kept list") << "namen-stand.DBF.Ab12Cd" << true << false;
+    QTest::newRow("upload mark") << "Konfig-unbestaetigt.DBF.0aZ9xY" << true << false;
+    QTest::newRow("kept list itself") << "namen-stand.DBF" << false << false;
+    QTest::newRow("five random letters") << "namen-stand.DBF.Ab12C" << false << false;
+    QTest::newRow("seven random letters") << "namen-stand.DBF.Ab12Cde" << false << false;
+    QTest::newRow("other table") << "liste-stand.DBF.Ab12Cd" << false << false;
+    QTest::newRow("export") << "liste.csv.velkaro-Ab12Cd" << false << true;
+    QTest::newRow("export of a one-letter name") << "a.velkaro-Ab12Cd" << false << true;
+    QTest::newRow("export without a target") << ".velkaro-Ab12Cd" << false << false;
+    QTest::newRow("export, a dash in the random part")
+        << "liste.csv.velkaro-Ab-2Cd" << false << false;
+    QTest::newRow("export, umlaut in the random part")
+        << "liste.csv.velkaro-Äb12Cd" << false << false;
+}
+
+void TestTableFileName::syncAndExportTemporaries()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, ancestor);
+    QFETCH(bool, exported);
+    QCOMPARE(TableFileName::isAncestorTemporary(name), ancestor);
+    QCOMPARE(TableFileName::isExportTemporary(name), exported);
 }
 
 QTEST_GUILESS_MAIN(TestTableFileName)
